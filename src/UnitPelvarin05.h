@@ -1,0 +1,151 @@
+#pragma once
+
+// The worksheet window: the one window of the program, which is at the same
+// time the sheet that gets printed.
+
+#include "catalogue/CatalogueTable.h"
+#include "generation/RandomGenerator.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+
+namespace toolkit {
+class ComponentRegistry;
+class CountField;
+class ItemPicture;
+class KeyboardNavigator;
+class KindSelector;
+class PrinterObject;
+class PrinterSetupDialog;
+class SaveDialog;
+class SheetButton;
+class SheetGroupBox;
+class SheetLabel;
+class SheetPanel;
+} // namespace toolkit
+
+// Placement values set at start-up and the item number generation maintains.
+extern int ItemGap;
+extern int EdgeMargin;
+extern int ItemCounter;
+
+class TFormPelvarin05 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window from its layout and runs the start-up sequence
+    // (FormCreate); a failure there is shown in the failure report and the
+    // window is built all the same. The window is not shown yet.
+    TFormPelvarin05();
+    ~TFormPelvarin05() override;
+
+    // Components, in the order of the layout.
+    toolkit::PrinterSetupDialog *PrinterSetupDialog1 = nullptr;
+    toolkit::SheetPanel *PanelButtons = nullptr;
+    toolkit::SheetButton *ButtonPrinterSetup = nullptr;
+    toolkit::SheetButton *ButtonPrintOut = nullptr;
+    toolkit::SheetButton *ButtonNew = nullptr;
+    toolkit::SheetButton *ButtonStart = nullptr;
+    toolkit::SheetLabel *LabelMondai = nullptr;
+    toolkit::SheetLabel *LabelHyoudai = nullptr;
+    toolkit::SheetLabel *LabelGappiNamae = nullptr;
+    toolkit::SheetLabel *LabelHurigana = nullptr;
+    toolkit::SheetLabel *LabelProjectName = nullptr;
+    toolkit::SheetPanel *PanelMondai1 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxHarauOkane1 = nullptr;
+    toolkit::SheetLabel *LabelHarauOkane1 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxKaumono1 = nullptr;
+    toolkit::SaveDialog *SaveDialogCSVSaveAs = nullptr;
+    toolkit::SheetGroupBox *GroupBoxStart = nullptr;
+    toolkit::SheetGroupBox *GroupBoxStartKauMono = nullptr;
+    toolkit::KindSelector *ComboBoxKauMonoShurui = nullptr;
+    toolkit::SheetLabel *LabelStartKauMonoShurui = nullptr;
+    toolkit::CountField *SpinEditKazuMin = nullptr;
+    toolkit::CountField *SpinEditKazuMax = nullptr;
+    toolkit::SheetLabel *LabelStartKauMonoKazu = nullptr;
+    toolkit::SheetButton *ButtonGroupBoxStartClose = nullptr;
+    toolkit::SheetPanel *PanelMondai2 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxHarauOkane2 = nullptr;
+    toolkit::SheetLabel *LabelHarauOkane2 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxKaumono2 = nullptr;
+    toolkit::SheetPanel *PanelMondai3 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxHarauOkane3 = nullptr;
+    toolkit::SheetLabel *LabelHarauOkane3 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxKaumono3 = nullptr;
+    toolkit::SheetPanel *PanelMondai4 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxHarauOkane4 = nullptr;
+    toolkit::SheetLabel *LabelHarauOkane4 = nullptr;
+    toolkit::SheetGroupBox *GroupBoxKaumono4 = nullptr;
+    // The catalogue table: a plain table of the window, never shown.
+    catalogue::CatalogueTable StringGridKauMono;
+    toolkit::SheetPanel *PanelTest = nullptr;
+    toolkit::SheetButton *ButtonCSVFileSelect = nullptr;
+    toolkit::SheetButton *ButtonCSVFileSaveAs = nullptr;
+    toolkit::SheetButton *ButtonComponentCreate = nullptr;
+    toolkit::SheetButton *ButtonComponentDelete = nullptr;
+    toolkit::SheetButton *ButtonRandomSelect = nullptr;
+    toolkit::SheetButton *ButtonKauMonoShuruiYomikomi = nullptr;
+
+    // Operations. Each takes the component that caused it and ignores it; a
+    // failure raises the failure's exception, which the event that started the
+    // operation shows in the failure report.
+    void FormCreate(QObject *Sender);
+    void Renew(QObject *Sender);
+    void ComponentDelete(QObject *Sender);
+    void ComponentCreate(QObject *Sender);
+    void KauMonoShuruiYomikomi(QObject *Sender);
+    void CSVFileSelect(QObject *Sender);
+    void CSVFileSave(QObject *Sender);
+    void ButtonPrintOutClick(QObject *Sender);
+    void ButtonPrinterSetupClick(QObject *Sender);
+    void ButtonStartClick(QObject *Sender);
+    void ButtonGroupBoxStartCloseClick(QObject *Sender);
+    void ComboBoxKauMonoShuruiChange(QObject *Sender);
+    void SpinEditKazuMinChange(QObject *Sender);
+    void SpinEditKazuMaxChange(QObject *Sender);
+
+    // The control owned by the window that bears the name, compared without
+    // regard to ASCII letter case; nullptr when there is none.
+    QObject *FindComponent(const QString &name) const;
+
+    // The item box of problem row p (1 to 4).
+    toolkit::SheetGroupBox *itemBox(int p) const;
+    // The kind: the kind selector's text as code page 932 bytes.
+    std::string kind() const;
+    // The count range (lower, upper), each end limited to 1 to 5.
+    int countLower() const;
+    int countUpper() const;
+    // The widget whose pixels are the sheet image: the visible client area.
+    QWidget *clientArea() const;
+    // The layout's scale: the measured character height of the window font
+    // (12 at 96 dots per inch).
+    int textHeight() const { return m_textHeight; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLayout();
+    void wireEvents();
+    // Places a control by its layout geometry, scaled to the screen's density.
+    void place(QWidget *control, int left, int top, int width, int height) const;
+    QFont windowFont() const;
+    QFont ownFont(int pixelHeight, bool underline = false) const;
+    void registerName(QObject *control, const QString &name);
+    void connectGuarded(QObject *sender, void (TFormPelvarin05::*operation)(QObject *));
+
+    toolkit::ComponentRegistry *m_registry;
+    QScrollArea *m_client = nullptr;
+    QWidget *m_sheet = nullptr;
+    toolkit::KeyboardNavigator *m_navigator = nullptr;
+    toolkit::PrinterObject *m_printer = nullptr;
+    generation::RandomGenerator m_random;
+    int m_windowFontHeight = 12;
+    int m_textHeight = 12;
+    bool m_frameFitted = false;
+};
+
+extern TFormPelvarin05 *FormPelvarin05;

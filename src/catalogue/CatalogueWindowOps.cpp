@@ -1,0 +1,39 @@
+// The window's operations on the data folder: the kind list and the catalogue load.
+
+#include "UnitPelvarin05.h"
+
+#include "catalogue/CatalogueLoad.h"
+#include "catalogue/DataPaths.h"
+#include "catalogue/KindList.h"
+#include "toolkit/Cp932.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/HostFiles.h"
+#include "toolkit/KindSelector.h"
+
+#include <QStringList>
+
+void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
+{
+    try {
+        const std::string text = toolkit::readWholeFile(catalogue::kindsFilePath());
+        QStringList entries;
+        for (const std::string &line : catalogue::splitKindLines(text))
+            entries.append(toolkit::fromCp932(line));
+        ComboBoxKauMonoShurui->replaceEntries(entries);
+    } catch (const std::exception &) {
+        toolkit::showMessageDialog(QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。"));
+    }
+}
+
+void TFormPelvarin05::CSVFileSelect(QObject *)
+{
+    StringGridKauMono.setFixedCols(0);
+    StringGridKauMono.setFixedRows(0);
+    StringGridKauMono.setRowCount(1);
+    StringGridKauMono.setColCount(2);
+    std::vector<std::string> fields;
+    toolkit::HostFile file = toolkit::HostFile::openForReading(catalogue::cataloguePath(kind()));
+    toolkit::HostFileSource source(file);
+    catalogue::loadCatalogueLines(source, StringGridKauMono, fields);
+    file.close();
+}

@@ -1,0 +1,5 @@
+// Exporting the catalogue table as a CSV file.
+
+#include "UnitPelvarin05.h"
+
+void TFormPelvarin05::CSVFileSave(QObject *) {}

@@ -1,0 +1,59 @@
+#include "toolkit/ApplicationSetup.h"
+
+#include "toolkit/ApplicationTitle.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QProxyStyle>
+#include <QToolTip>
+#include <QTranslator>
+
+namespace toolkit {
+
+namespace {
+class HintStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        if (hint == SH_ToolTip_FallAsleepDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
+void prepareProcess()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+}
+
+void prepareApplication(QApplication &application)
+{
+    QFont::insertSubstitutions(QString::fromUtf16(SheetFontFamily),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    application.setStyle(new HintStyle(application.style()->name()));
+
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+
+    setApplicationTitle(applicationTitleFor(QApplication::applicationFilePath()));
+}
+
+QFont sheetFont(int pixelHeight)
+{
+    QFont font(QString::fromUtf16(SheetFontFamily));
+    font.setPixelSize(pixelHeight);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+} // namespace toolkit

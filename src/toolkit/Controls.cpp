@@ -1,0 +1,149 @@
+#include "toolkit/Controls.h"
+
+#include <QPainter>
+
+namespace toolkit {
+
+SheetLabel::SheetLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(false);
+    stackAsGraphicControl(this);
+}
+
+void SheetLabel::setCaption(const QString &text)
+{
+    setText(text);
+    setAccessibleName(text);
+    fitToText();
+}
+
+void SheetLabel::setCaptionFont(const QFont &font)
+{
+    setFont(font);
+    fitToText();
+}
+
+QString SheetLabel::singleLine() const
+{
+    QString line = text();
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
+QSize SheetLabel::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(singleLine()), font().pixelSize());
+}
+
+void SheetLabel::fitToText() { resize(sizeHint()); }
+
+void SheetLabel::paintEvent(QPaintEvent *)
+{
+    // The background is already filled in the parent's colour (autoFillBackground).
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    const int baseline = font().pixelSize() - metrics.descent();
+    painter.drawText(QPoint(0, baseline), singleLine());
+}
+
+ItemPicture::ItemPicture(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    stackAsGraphicControl(this);
+}
+
+void ItemPicture::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void ItemPicture::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_picture);
+}
+
+SheetPanel::SheetPanel(QWidget *parent, const QColor &colour, Bevel bevel) : QFrame(parent)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+    if (bevel == Bevel::Raised) {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Raised);
+        setLineWidth(1);
+    } else {
+        setFrameShape(QFrame::NoFrame);
+    }
+}
+
+SheetGroupBox::SheetGroupBox(QWidget *parent) : QGroupBox(parent)
+{
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+    setFlat(false);
+}
+
+SheetButton::SheetButton(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SheetButton::setCaption(const QString &text)
+{
+    setText(text);
+    // Drop the mnemonic shortcut Qt grabs for "&x"; the navigator handles it.
+    setShortcut(QKeySequence());
+    QString plain = text;
+    plain.remove(u'&');
+    setAccessibleName(plain);
+}
+
+QChar acceleratorOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (caption.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return QChar();
+}
+
+bool isGraphicControl(const QObject *object)
+{
+    return qobject_cast<const SheetLabel *>(object) || qobject_cast<const ItemPicture *>(object);
+}
+
+void stackAsGraphicControl(QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    if (!parent)
+        return;
+    for (QObject *sibling : parent->children()) {
+        auto *widget = qobject_cast<QWidget *>(sibling);
+        if (widget && widget != control && !widget->isWindow() && !isGraphicControl(widget)) {
+            control->stackUnder(widget);
+            return;
+        }
+    }
+}
+
+} // namespace toolkit
+

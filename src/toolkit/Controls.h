@@ -1,0 +1,100 @@
+#pragma once
+
+// Controls of the sheet with the behaviour the window relies on: labels that
+// size themselves to their text, pictures shown unscaled, panels and group
+// boxes that paint their whole rectangle, buttons whose accelerators the
+// keyboard navigator handles.
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+namespace toolkit {
+
+// Static text on one line. After every change of text or font it sizes itself
+// to the text, keeping left and top: width is the text's advance in its font,
+// height the font's pixel size. Paints its whole rectangle in its parent's
+// colour, then the text. Never takes the focus; painted beneath windowed
+// siblings (see stackAsGraphicControl).
+class SheetLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit SheetLabel(QWidget *parent);
+    // Sets the text and sizes the label to it.
+    void setCaption(const QString &text);
+    QString caption() const { return text(); }
+    // Sets the font and sizes the label to the text in it.
+    void setCaptionFont(const QFont &font);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString singleLine() const;
+    void fitToText();
+};
+
+// A picture shown unscaled from its top-left corner.
+class ItemPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit ItemPicture(QWidget *parent);
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+// A rectangular container in a colour of its own, with a raised one-pixel bevel
+// or none.
+class SheetPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Bevel { Raised, None };
+    SheetPanel(QWidget *parent, const QColor &colour, Bevel bevel);
+};
+
+// A container with an etched frame and a caption; paints its rectangle in its
+// parent's colour. An accelerator in its caption moves the focus to its first
+// control in tab order (set with setFirstControl).
+class SheetGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit SheetGroupBox(QWidget *parent);
+    void setFirstControl(QWidget *control) { m_firstControl = control; }
+    QWidget *firstControl() const { return m_firstControl; }
+
+private:
+    QWidget *m_firstControl = nullptr;
+};
+
+// A push button with a caption; the letter after "&" is shown underlined and is
+// its accelerator, handled by the keyboard navigator rather than by Qt's own
+// shortcut (which would also fire while the window does not want it to).
+// Enter and Space click it while it has the focus.
+class SheetButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SheetButton(QWidget *parent);
+    void setCaption(const QString &text);
+};
+
+// The accelerator letter of a caption ("更新(&N)" gives 'N'), upper case; a
+// null character when the caption has none ("&&" is a literal ampersand).
+QChar acceleratorOf(const QString &caption);
+
+// Places a label or picture beneath every windowed sibling and above the
+// labels and pictures created before it.
+void stackAsGraphicControl(QWidget *control);
+
+// True for labels and pictures, which are painted on their parent's surface.
+bool isGraphicControl(const QObject *object);
+
+} // namespace toolkit

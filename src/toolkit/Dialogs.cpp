@@ -1,0 +1,69 @@
+#include "toolkit/Dialogs.h"
+
+#include "toolkit/ApplicationTitle.h"
+#include "toolkit/Cp932.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace toolkit {
+
+std::string withClosingPeriod(std::string cp932Message)
+{
+    // Lead and trail bytes of double-byte characters all lie above 0x2E, so
+    // comparing the last byte decides for the last character as a whole.
+    if (!cp932Message.empty() && static_cast<unsigned char>(cp932Message.back()) > '.')
+        cp932Message += '.';
+    return cp932Message;
+}
+
+void showFailureReport(const std::string &cp932Message)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(),
+                    fromCp932(withClosingPeriod(cp932Message)), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("FailureReport"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void showMessageDialog(const QString &text)
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("MessageDialog"));
+    dialog.setWindowTitle(applicationTitle());
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    auto *label = new QLabel(text, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int halfScreen = screen ? screen->availableGeometry().width() / 2 : 640;
+    label->setMaximumWidth(halfScreen);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    buttons->setCenterButtons(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Esc rejects a QDialog; the dialog has only "OK", so both close it alike.
+    dialog.adjustSize();
+    if (screen)
+        dialog.move(screen->geometry().center() - dialog.rect().center());
+    dialog.exec();
+}
+
+} // namespace toolkit

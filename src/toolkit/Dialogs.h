@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace toolkit {
+
+// The text the failure report shows for a message of code page 932 bytes:
+// "." is appended when the message is not empty and its last character sorts
+// after "." in byte order.
+std::string withClosingPeriod(std::string cp932Message);
+
+// The failure report: the system's modal message box owned by the application,
+// caption the application title, stop icon, one "OK", the message with its
+// closing period. Returns when the user closes it.
+void showFailureReport(const std::string &cp932Message);
+
+// The message dialog: modal, centred on the screen, caption the application
+// title, no icon, the text wrapped at words to at most half the screen's width,
+// one "OK" that Enter and Esc also press. Returns when the user closes it.
+void showMessageDialog(const QString &text);
+
+} // namespace toolkit

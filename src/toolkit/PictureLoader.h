@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include <string_view>
+
+namespace toolkit {
+
+// Loads a Windows bitmap by its code page 932 path relative to the current
+// directory. An empty file is a picture of 0 x 0 pixels. Raises EFOpenError
+// ("ファイル %s は開けません" with the path) when the file cannot be opened or
+// read, or when its path would leave the data folder; EReadError when it is
+// shorter than a bitmap's file header; EInvalidGraphic when it is no bitmap or
+// none that can be decoded within sane memory.
+QImage loadPicture(std::string_view cp932Path);
+
+} // namespace toolkit
