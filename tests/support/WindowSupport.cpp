@@ -1,0 +1,91 @@
+#include "support/WindowSupport.h"
+
+#include "support/TestText.h"
+#include "toolkit/ApplicationSetup.h"
+#include "toolkit/Controls.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace testing {
+
+void prepareTestApplication(QApplication &application) { toolkit::prepareApplication(application); }
+
+void copySampleData()
+{
+    const QString source = QStringLiteral(PELVARIN_SOURCE_DIR "/data/");
+    QDirIterator it(source + QStringLiteral("買う物"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString relative = from.mid(source.size());
+        QFile file(from);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the sample data");
+        writeFile(relative, file.readAll());
+    }
+}
+
+ModalAnswerer::ModalAnswerer()
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+QStringList ModalAnswerer::texts() const
+{
+    QStringList list;
+    for (const AnsweredDialog &dialog : m_answered)
+        list.append(dialog.text);
+    return list;
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    AnsweredDialog record;
+    record.className = QString::fromLatin1(modal->metaObject()->className());
+    record.objectName = modal->objectName();
+    record.title = modal->windowTitle();
+    record.windowWasVisible = FormPelvarin05 && FormPelvarin05->isVisible();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        record.text = box->text();
+        record.stopIcon = box->icon() == QMessageBox::Critical;
+    } else if (auto *label = modal->findChild<QLabel *>()) {
+        record.text = label->text();
+    }
+    m_answered.append(record);
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->accept();
+    else
+        modal->close();
+}
+
+QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row)
+{
+    QList<QWidget *> items;
+    for (QObject *child : window.itemBox(row)->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && toolkit::isGraphicControl(widget))
+            items.append(widget);
+    }
+    return items;
+}
+
+int itemCount(const TFormPelvarin05 &window)
+{
+    int count = 0;
+    for (int row = 1; row <= 4; ++row)
+        count += int(itemsOf(window, row).size());
+    return count;
+}
+
+} // namespace testing

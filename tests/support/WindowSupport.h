@@ -1,0 +1,67 @@
+#pragma once
+
+// Helpers for tests that drive the real window.
+
+#include "UnitPelvarin05.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QApplication;
+
+namespace testing {
+
+// Prepares the application as the program's entry does.
+void prepareTestApplication(QApplication &application);
+
+// Copies the sample data folder "買う物" into the current directory.
+void copySampleData();
+
+// What a modal dialog showed when it was answered.
+struct AnsweredDialog {
+    QString className;   // "QMessageBox", "QDialog", ...
+    QString objectName;  // "FailureReport", "MessageDialog", ...
+    QString title;
+    QString text;
+    bool stopIcon = false;
+    bool windowWasVisible = false;  // whether the main window was visible meanwhile
+};
+
+// Answers every application-modal dialog that comes up while it lives by
+// pressing its "OK" (or closing it), and records what each showed.
+class ModalAnswerer : public QObject {
+    Q_OBJECT
+public:
+    ModalAnswerer();
+    ~ModalAnswerer() override;
+    const QList<AnsweredDialog> &answered() const { return m_answered; }
+    QStringList texts() const;
+    void clear() { m_answered.clear(); }
+
+private:
+    void poll();
+    QTimer m_timer;
+    QList<AnsweredDialog> m_answered;
+};
+
+// The items of a row's item box, in stacking order (bottom first).
+QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row);
+// The number of items on the sheet (pictures and labels alike).
+int itemCount(const TFormPelvarin05 &window);
+
+} // namespace testing
+
+// A QtTest main that prepares the process and application like the program.
+#define PELVARIN_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char *argv[])                                                         \
+    {                                                                                        \
+        toolkit::prepareProcess();                                                           \
+        QApplication application(argc, argv);                                                \
+        testing::prepareTestApplication(application);                                        \
+        TestObject test;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                           \
+        return QTest::qExec(&test, argc, argv);                                              \
+    }
