@@ -96,6 +96,48 @@ SheetGroupBox::SheetGroupBox(QWidget *parent) : QGroupBox(parent)
     setFlat(false);
 }
 
+void SheetGroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int textHeight = font().pixelSize();
+    const int frameTop = textHeight / 2;
+    const QRect frame(0, frameTop, width() - 1, height() - frameTop - 1);
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    painter.setPen(shadow);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(light);
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+
+    const QString caption = title();
+    if (caption.isEmpty())
+        return;
+    QString shown = caption;
+    QChar accelerator;
+    qsizetype underlined = -1;
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        if (shown.at(i) == u'&') {
+            shown.remove(i, 1);
+            if (shown.at(i) != u'&' && underlined < 0) {
+                underlined = i;
+                accelerator = shown.at(i);
+            }
+        }
+    }
+    const int left = 8;
+    const int textWidth = metrics.horizontalAdvance(shown);
+    painter.fillRect(QRect(left, 0, textWidth, textHeight), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int baseline = textHeight - metrics.descent();
+    painter.drawText(QPoint(left, baseline), shown);
+    if (underlined >= 0) {
+        const int x = left + metrics.horizontalAdvance(shown.left(underlined));
+        const int w = metrics.horizontalAdvance(accelerator);
+        painter.drawLine(x, baseline + 1, x + w - 1, baseline + 1);
+    }
+}
+
 SheetButton::SheetButton(QWidget *parent) : QPushButton(parent)
 {
     setAutoDefault(true);

@@ -71,6 +71,11 @@ public:
     void setFirstControl(QWidget *control) { m_firstControl = control; }
     QWidget *firstControl() const { return m_firstControl; }
 
+protected:
+    // An etched frame whose top runs through the middle of the caption, and the
+    // caption near the left on the box's colour; drawn the same on every style.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QWidget *m_firstControl = nullptr;
 };
