@@ -3,6 +3,7 @@
 // Helpers for tests that drive the real window.
 
 #include "UnitPelvarin05.h"
+#include "toolkit/ApplicationSetup.h"
 
 #include <QObject>
 #include <QStringList>

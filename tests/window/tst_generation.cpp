@@ -1,0 +1,334 @@
+// Renewals on the real window: which items are drawn, where they stand, and
+// what a picture that cannot be loaded leaves behind.
+
+#include "support/TestText.h"
+#include "support/WindowSupport.h"
+#include "generation/Clock.h"
+#include "generation/RandomGenerator.h"
+#include "toolkit/Controls.h"
+#include "toolkit/CountField.h"
+#include "toolkit/Cp932.h"
+#include "toolkit/KindSelector.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+QByteArray bitmap(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// A kind "t" whose catalogue holds the lines given; every item named in
+// pictures gets a picture file with those bytes.
+void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures)
+{
+    testing::writeFile(QStringLiteral("買う物/t.csv"), catalogue);
+    for (const auto &[name, bytes] : pictures)
+        testing::writeFile(QStringLiteral("買う物/t/%1.bmp").arg(name), bytes);
+}
+
+} // namespace
+
+class GenerationTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::TempCwd> m_cwd;
+    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::ModalAnswerer> m_answerer;
+
+    TFormPelvarin05 &window() { return *m_window; }
+
+    // Starts the window on the sample data, then switches to the kind "t" and
+    // the count range given, without drawing in between.
+    void start(int lower, int upper)
+    {
+        m_window = std::make_unique<TFormPelvarin05>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->SpinEditKazuMax->setText(QString::number(upper));
+        m_window->SpinEditKazuMin->setText(QString::number(lower));
+        m_window->ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
+        m_window->CSVFileSelect(nullptr);
+        m_answerer->clear();
+    }
+
+    // Renews as "更新(&N)" does, through the failure report.
+    void renew() { m_window->ButtonNew->click(); }
+
+    QList<QWidget *> items(int row) const { return testing::itemsOf(*m_window, row); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_cwd = std::make_unique<testing::TempCwd>();
+        testing::copySampleData();
+        m_answerer = std::make_unique<testing::ModalAnswerer>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_answerer.reset();
+        m_cwd.reset();
+        generation::setClockForTesting({});
+    }
+
+    void fullSheetIsReplacedWhole();
+    void oneItemPerRow();
+    void placementOfOneRowCatalogue();
+    void sameMillisecondSameSheet();
+    void emptyPriceAndZeroBytePicture();
+    void pictureFailures_data();
+    void pictureFailures();
+    void missingPictureStopsAtItsItem();
+    void componentCreateOnFullSheetChangesNothing();
+    void nameLeavingDataFolderIsNotOpened();
+};
+
+void GenerationTest::fullSheetIsReplacedWhole()
+{
+    writeKind("A,100\r\nB,200\r\n", {{QStringLiteral("A"), bitmap(40, 30)}, {QStringLiteral("B"), bitmap(50, 20)}});
+    start(5, 5);
+    renew();
+    QCOMPARE(testing::itemCount(window()), 40);
+    QList<QPointer<QWidget>> old;
+    for (int row = 1; row <= 4; ++row)
+        for (QWidget *item : items(row))
+            old.append(item);
+    renew();
+    QCOMPARE(testing::itemCount(window()), 40);
+    for (const QPointer<QWidget> &item : old)
+        QVERIFY(item.isNull());
+    // Names are those of the generation, found without regard to letter case.
+    for (int p = 1; p <= 4; ++p)
+        for (int n = 1; n <= 5; ++n) {
+            QVERIFY(window().FindComponent(QStringLiteral("dynimage%1_%2").arg(p).arg(n)));
+            QVERIFY(window().FindComponent(QStringLiteral("DYNLABEL%1_%2").arg(p).arg(n)));
+        }
+    QVERIFY(!window().FindComponent(QStringLiteral("DynImage1_6")));
+    QCOMPARE(window().LabelHyoudai->caption(), QStringLiteral("買う物の種類:t, 数:5～5"));
+}
+
+void GenerationTest::oneItemPerRow()
+{
+    writeKind("A,100\r\n", {{QStringLiteral("A"), bitmap(40, 30)}});
+    start(1, 1);
+    renew();
+    for (int row = 1; row <= 4; ++row) {
+        const QList<QWidget *> rowItems = items(row);
+        QCOMPARE(rowItems.size(), 2);
+        QCOMPARE(rowItems.at(0)->geometry(), QRect(10, 102, 40, 30));
+        QCOMPARE(rowItems.at(0)->parentWidget(), window().itemBox(row));
+    }
+}
+
+void GenerationTest::placementOfOneRowCatalogue()
+{
+    // "120円" is 60 pixels wide at 24 pixels: three half-width digits and 円.
+    writeKind("A,120\r\n", {{QStringLiteral("A"), bitmap(80, 60)}});
+    start(3, 3);
+    renew();
+    for (int row = 1; row <= 4; ++row) {
+        const QList<QWidget *> rowItems = items(row);
+        QCOMPARE(rowItems.size(), 6);
+        // Stacking: each item above the ones before it, the label above its picture.
+        QCOMPARE(rowItems.at(0)->objectName(), QStringLiteral("DynImage%1_1").arg(row));
+        QCOMPARE(rowItems.at(1)->objectName(), QStringLiteral("DynLabel%1_1").arg(row));
+        QCOMPARE(rowItems.at(4)->objectName(), QStringLiteral("DynImage%1_3").arg(row));
+        QCOMPARE(rowItems.at(0)->geometry(), QRect(10, 72, 80, 60));
+        QCOMPARE(rowItems.at(2)->geometry(), QRect(100, 72, 80, 60));
+        QCOMPARE(rowItems.at(4)->geometry(), QRect(190, 72, 80, 60));
+        auto *label = qobject_cast<toolkit::SheetLabel *>(rowItems.at(1));
+        QVERIFY(label);
+        QCOMPARE(label->caption(), QStringLiteral("120円"));
+        QCOMPARE(label->font().pixelSize(), 24);
+        QCOMPARE(label->geometry(), QRect(20, 132, 60, 24));
+        QCOMPARE(rowItems.at(3)->geometry(), QRect(110, 132, 60, 24));
+        QCOMPARE(rowItems.at(5)->geometry(), QRect(200, 132, 60, 24));
+    }
+}
+
+void GenerationTest::sameMillisecondSameSheet()
+{
+    QByteArray catalogue;
+    QList<QPair<QString, QByteArray>> pictures;
+    for (int i = 0; i < 9; ++i) {
+        catalogue += "P" + QByteArray::number(i) + "," + QByteArray::number(10 * i + 5) + "\r\n";
+        pictures.append({QStringLiteral("P%1").arg(i), bitmap(20 + 3 * i, 20 + i)});
+    }
+    writeKind(catalogue, pictures);
+    generation::setClockForTesting([] { return 45296789u; });
+    start(1, 5);
+    auto sheet = [this] {
+        QStringList shown;
+        for (int row = 1; row <= 4; ++row) {
+            for (QWidget *item : items(row)) {
+                auto *label = qobject_cast<toolkit::SheetLabel *>(item);
+                shown.append(item->objectName() + u'@' + QString::number(item->x())
+                             + (label ? u'=' + label->caption() : QString()));
+            }
+            shown.append(QStringLiteral("|"));
+        }
+        return shown;
+    };
+    renew();
+    const QStringList first = sheet();
+    renew();
+    QCOMPARE(sheet(), first);
+
+    // The sheet follows the draws of the generator seeded from that millisecond:
+    // four counts, then one catalogue row per item in placement order.
+    generation::RandomGenerator random;
+    random.reseed(45296789u);
+    int counts[4];
+    for (int &count : counts)
+        count = random.draw(5) + 1;
+    for (int row = 1; row <= 4; ++row) {
+        const QList<QWidget *> rowItems = items(row);
+        QCOMPARE(int(rowItems.size()), 2 * counts[row - 1]);
+        for (int n = 0; n < counts[row - 1]; ++n) {
+            const int r = random.draw(9);
+            auto *label = qobject_cast<toolkit::SheetLabel *>(rowItems.at(2 * n + 1));
+            QCOMPARE(label->caption(), QStringLiteral("%1円").arg(10 * r + 5));
+            QCOMPARE(rowItems.at(2 * n)->size(), QSize(20 + 3 * r, 20 + r));
+        }
+    }
+}
+
+void GenerationTest::emptyPriceAndZeroBytePicture()
+{
+    writeKind("A,\"\"\r\n", {{QStringLiteral("A"), QByteArray()}});
+    start(2, 2);
+    renew();
+    QCOMPARE(m_answerer->answered().size(), 0);
+    const QList<QWidget *> rowItems = items(1);
+    QCOMPARE(rowItems.size(), 4);
+    auto *label = qobject_cast<toolkit::SheetLabel *>(rowItems.at(1));
+    QCOMPARE(label->caption(), QStringLiteral("円"));
+    // An empty picture stands at x 10 with no size; the cursor moves by the gap
+    // alone and the label is centred on the empty picture: R(20 - 0 - 12) - 10.
+    QCOMPARE(rowItems.at(0)->geometry(), QRect(10, 132, 0, 0));
+    QCOMPARE(rowItems.at(2)->geometry(), QRect(20, 132, 0, 0));
+    QCOMPARE(label->geometry(), QRect(-2, 132, 24, 24));
+}
+
+void GenerationTest::pictureFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << false << QStringLiteral("ファイル 買う物\\t\\A.bmp は開けません.");
+    QTest::newRow("13 bytes") << QByteArray("BM12345678901") << true
+                              << QStringLiteral("ストリームからの読み込みエラー.");
+    QTest::newRow("1 byte") << QByteArray("B") << true << QStringLiteral("ストリームからの読み込みエラー.");
+    QTest::newRow("no BM") << QByteArray(64, 'x') << true << QStringLiteral("ビットマップイメージが不正です.");
+    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24) << true
+                         << QStringLiteral("ビットマップイメージが不正です.");
+    QByteArray huge = bitmap(4, 4);
+    huge[18] = char(0xFF); huge[19] = char(0xFF); huge[22] = char(0xFF); huge[23] = char(0xFF);
+    QTest::newRow("65535 x 65535") << huge << true << QStringLiteral("ビットマップイメージが不正です.");
+    QByteArray offsetPastEnd = bitmap(4, 4);
+    offsetPastEnd[10] = char(0xFF); offsetPastEnd[11] = char(0xFF);
+    QTest::newRow("pixels past the end") << offsetPastEnd << true
+                                         << QStringLiteral("ビットマップイメージが不正です.");
+}
+
+void GenerationTest::pictureFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, present);
+    QFETCH(QString, message);
+    writeKind("A,100\r\n", {});
+    if (present)
+        testing::writeFile(QStringLiteral("買う物/t/A.bmp"), content);
+    start(1, 1);
+    renew();
+    QCOMPARE(m_answerer->texts(), QStringList{message});
+    QCOMPARE(testing::itemCount(window()), 0);
+    // The window stays usable.
+    testing::writeFile(QStringLiteral("買う物/t/A.bmp"), bitmap(10, 10));
+    renew();
+    QCOMPARE(testing::itemCount(window()), 8);
+}
+
+void GenerationTest::missingPictureStopsAtItsItem()
+{
+    // Find a millisecond whose draws give row 1 only "A"s and make item 3 of
+    // row 2 the first "B", whose picture is missing.
+    writeKind("A,100\r\nB,200\r\n", {{QStringLiteral("A"), bitmap(30, 30)}});
+    std::uint32_t clock = 0;
+    int firstRowCount = 0;
+    for (std::uint32_t candidate = 0; candidate < 200000 && clock == 0; ++candidate) {
+        generation::RandomGenerator random;
+        random.reseed(candidate);
+        int counts[4];
+        for (int &count : counts)
+            count = random.draw(5) + 1;
+        if (counts[1] < 3)
+            continue;
+        QList<int> rows;
+        for (int i = 0; i < counts[0] + 3; ++i)
+            rows.append(random.draw(2));
+        if (!rows.mid(0, counts[0] + 2).contains(1) && rows.last() == 1) {
+            clock = candidate;
+            firstRowCount = counts[0];
+        }
+    }
+    QVERIFY(clock != 0);
+    generation::setClockForTesting([clock] { return clock; });
+    start(1, 5);
+    window().ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
+    renew();
+    QCOMPARE(m_answerer->texts(), QStringList{QStringLiteral("ファイル 買う物\\t\\B.bmp は開けません.")});
+    QCOMPARE(int(items(1).size()), 2 * firstRowCount);
+    QCOMPARE(items(2).size(), 4);
+    QCOMPARE(items(3).size(), 0);
+    QCOMPARE(items(4).size(), 0);
+    QCOMPARE(window().LabelHyoudai->caption(), QStringLiteral("買う物の種類:t, 数:1～5"));
+}
+
+void GenerationTest::componentCreateOnFullSheetChangesNothing()
+{
+    writeKind("A,100\r\nB,200\r\n", {{QStringLiteral("A"), bitmap(30, 30)}, {QStringLiteral("B"), bitmap(20, 20)}});
+    start(1, 5);
+    renew();
+    QList<QWidget *> before;
+    for (int row = 1; row <= 4; ++row)
+        before += items(row);
+    window().ButtonComponentCreate->click();
+    QList<QWidget *> after;
+    for (int row = 1; row <= 4; ++row)
+        after += items(row);
+    QCOMPARE(after, before);
+    QCOMPARE(m_answerer->answered().size(), 0);
+    // Clearing by itself frees every item; creating then fills the sheet again.
+    window().ButtonComponentDelete->click();
+    QCOMPARE(testing::itemCount(window()), 0);
+    window().ButtonComponentCreate->click();
+    QVERIFY(testing::itemCount(window()) >= 8);
+}
+
+void GenerationTest::nameLeavingDataFolderIsNotOpened()
+{
+    // A picture outside the data folder, named by a catalogue line.
+    testing::writeFile(QStringLiteral("secret.bmp"), bitmap(10, 10));
+    writeKind("..\\..\\secret,100\r\n", {});
+    start(1, 1);
+    renew();
+    QCOMPARE(m_answerer->texts(),
+             QStringList{QStringLiteral("ファイル 買う物\\t\\..\\..\\secret.bmp は開けません.")});
+    QCOMPARE(testing::itemCount(window()), 0);
+}
+
+PELVARIN_TEST_MAIN(GenerationTest)
+#include "tst_generation.moc"
