@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace catalogue {
+
+// A stream of bytes read front to back, such as an open file.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Takes a buffer and its capacity (above 0); fills the buffer's start
+    // with the next bytes and gives their number, which is 0 only at the end
+    // of the stream. Raises EInOutError when the read fails.
+    virtual std::size_t read(char *buffer, std::size_t capacity) = 0;
+};
+
+} // namespace catalogue

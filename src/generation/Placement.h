@@ -1,0 +1,47 @@
+#pragma once
+
+namespace generation {
+
+// Pixels reserved for the price line below the pictures.
+constexpr int PriceLineAllowance = 24;
+// The price label's font size in points.
+constexpr int PriceFontPoints = 18;
+// The number of problem rows on the sheet.
+constexpr int ProblemRows = 4;
+// The most items a problem row can hold (the top of the count range).
+constexpr int MaxItemsPerRow = 5;
+
+// A control's rectangle in its item box's coordinates.
+struct Bounds {
+    int left, top, width, height;
+    friend bool operator==(const Bounds &, const Bounds &) = default;
+};
+
+// Takes the row cursor x, the item box's height, the edge margin and the
+// picture's size w x h. Gives the picture's bounds: left at x, bottom edge on
+// the price line (top = boxHeight - edgeMargin - 24 - edgeMargin - h, negative
+// for a picture higher than the space above the line). Raises nothing.
+Bounds pictureBounds(int x, int boxHeight, int edgeMargin, int w, int h);
+
+// Takes the row cursor x, the picture's width w and the item gap. Gives the
+// cursor for the next picture, x + w + itemGap. Raises nothing.
+int advanceCursor(int x, int w, int itemGap);
+
+// Takes the item box's height and the edge margin. Gives the price labels'
+// top edge, boxHeight - edgeMargin - 24 - edgeMargin (the price line).
+// Raises nothing.
+int labelTop(int boxHeight, int edgeMargin);
+
+// Takes the cursor as advanced past the picture (xAfter), the picture's width
+// w, the label's width and the item gap. Gives the label's left edge
+// R(xAfter - w / 2 - labelWidth / 2) - itemGap with the halves kept exact,
+// R rounding to the nearest integer and an exact half to the even neighbour.
+// Raises nothing.
+int labelLeft(int xAfter, int w, int labelWidth, int itemGap);
+
+// Takes the screen's vertical pixels per inch. Gives the price font's height in
+// pixels, 18 * dotsPerInch / 72 rounded to the nearest integer, halves away
+// from zero: 24 at 96, 30 at 120. Raises nothing.
+int priceFontPixels(int dotsPerInch);
+
+} // namespace generation

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace output {
+
+// Takes a, b and c. Gives a * b / c with the product held in 64 bits and the
+// quotient rounded to the nearest integer, halves away from zero, for any signs.
+// Gives -1 when c is 0 or the quotient does not fit in 32 bits. Raises nothing.
+int MulDiv(int a, int b, int c);
+
+// The size in device pixels at which the sheet image is drawn on the page.
+struct PrintedSize {
+    int width, height;
+    friend bool operator==(const PrintedSize &, const PrintedSize &) = default;
+};
+
+// Takes the sheet image's size w x h and the printable area's size W x H.
+// Gives the printed size that keeps the image's proportions (up to rounding):
+// pw = MulDiv(w, H, h); if pw < W the image fills the height (ph = H),
+// otherwise it fills the width (pw = W, ph = MulDiv(h, W, w)). An image
+// without width or height gives 0 x 0: nothing is drawn. Raises nothing.
+PrintedSize fitToPage(int w, int h, int W, int H);
+
+} // namespace output

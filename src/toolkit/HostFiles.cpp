@@ -1,0 +1,203 @@
+#include "toolkit/HostFiles.h"
+
+#include "catalogue/Cp932Text.h"
+#include "catalogue/DataPaths.h"
+#include "catalogue/IoErrorMessages.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace toolkit {
+
+namespace {
+
+std::optional<InjectedFault> injectedFault;
+
+// Gives the errno of the fault injected for this operation on this file, or 0.
+int injectedErrno(InjectedFault::Operation operation, const std::string &hostName)
+{
+    if (!injectedFault || injectedFault->operation != operation)
+        return 0;
+    const std::string &suffix = injectedFault->hostNameSuffix;
+    const bool matches = hostName.size() >= suffix.size()
+        && hostName.compare(hostName.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return matches ? injectedFault->errnoValue : 0;
+}
+
+bool folderOfFileExists(const std::string &hostName)
+{
+    const std::size_t slash = hostName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+        : slash == 0                                      ? std::string("/")
+                                                          : hostName.substr(0, slash);
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+[[noreturn]] void raiseHostError(int errnoValue, const std::string &hostName)
+{
+    catalogue::raiseInOutError(inOutErrorCode(errnoValue, hostName));
+}
+
+} // namespace
+
+std::string hostFileName(std::string_view cp932Path)
+{
+    std::string bytes(cp932Path);
+    bool endsInLeadByte = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[pos]);
+        if (catalogue::isLeadByte(b)) {
+            if (pos + 1 == bytes.size()) {
+                endsInLeadByte = true; // the decoder would drop it silently
+                bytes.pop_back();
+                break;
+            }
+            pos += 2;
+            continue;
+        }
+        if (b == '\\')
+            bytes[pos] = '/';
+        ++pos;
+    }
+    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+    QString name = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (endsInLeadByte)
+        name += QChar(0x1A);
+    const QByteArray utf8 = name.toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept
+{
+    switch (errnoValue) {
+    case ENOENT:
+        return folderOfFileExists(hostName) ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    default:
+        return errnoValue >= 2 && errnoValue <= 5 ? IoDeviceErrorCode : errnoValue;
+    }
+}
+
+HostFile::HostFile(int descriptor, std::string hostName)
+    : m_descriptor(descriptor), m_hostName(std::move(hostName))
+{
+}
+
+HostFile::HostFile(HostFile &&other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_hostName(std::move(other.m_hostName))
+{
+}
+
+HostFile &HostFile::operator=(HostFile &&other) noexcept
+{
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_hostName = std::move(other.m_hostName);
+    }
+    return *this;
+}
+
+HostFile::~HostFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+HostFile HostFile::openForReading(std::string_view cp932Path)
+{
+    if (catalogue::leavesDataFolder(cp932Path))
+        catalogue::raiseInOutError(3);
+    std::string hostName = hostFileName(cp932Path);
+    if (const int fault = injectedErrno(InjectedFault::Open, hostName))
+        raiseHostError(fault, hostName);
+    int descriptor;
+    do
+        descriptor = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        raiseHostError(errno, hostName);
+    return HostFile(descriptor, std::move(hostName));
+}
+
+std::size_t HostFile::read(char *buffer, std::size_t capacity)
+{
+    if (const int fault = injectedErrno(InjectedFault::Read, m_hostName))
+        raiseHostError(fault, m_hostName);
+    ssize_t count;
+    do
+        count = ::read(m_descriptor, buffer, capacity);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        raiseHostError(errno, m_hostName);
+    return std::size_t(count);
+}
+
+void HostFile::close()
+{
+    if (m_descriptor < 0)
+        return;
+    const int descriptor = std::exchange(m_descriptor, -1);
+    // Linux releases the descriptor also when close reports EINTR; that is
+    // no failure of the file.
+    const int result = ::close(descriptor);
+    const int error = result < 0 && errno != EINTR ? errno : 0;
+    if (const int fault = injectedErrno(InjectedFault::Close, m_hostName))
+        raiseHostError(fault, m_hostName);
+    if (error)
+        raiseHostError(error, m_hostName);
+}
+
+std::size_t HostFileSource::read(char *buffer, std::size_t capacity)
+{
+    return m_file.read(buffer, capacity);
+}
+
+std::string readWholeFile(std::string_view cp932Path)
+{
+    HostFile file = HostFile::openForReading(cp932Path);
+    std::string bytes;
+    constexpr std::size_t ChunkBytes = 64 * 1024;
+    std::size_t size = 0;
+    while (true) {
+        bytes.resize(size + ChunkBytes);
+        const std::size_t count = file.read(bytes.data() + size, ChunkBytes);
+        size += count;
+        if (count == 0)
+            break;
+    }
+    bytes.resize(size);
+    file.close();
+    return bytes;
+}
+
+void injectFault(std::optional<InjectedFault> fault)
+{
+    injectedFault = std::move(fault);
+}
+
+int injectedFaultErrno(InjectedFault::Operation operation, const std::string &hostName) noexcept
+{
+    return injectedErrno(operation, hostName);
+}
+
+} // namespace toolkit

@@ -1,0 +1,102 @@
+#pragma once
+
+// Files of the host by the program's code page 932 paths. Every failure
+// raises EInOutError with a Windows-style code chosen from the host's errno:
+// ENOENT 2 when the file's folder exists, else 3; ENOTDIR and ENAMETOOLONG 3;
+// EMFILE and ENFILE 4; EACCES, EPERM and EISDIR 5; ESRCH, EINTR and EIO,
+// whose numbers would read as one of those four, 1117 (a device I/O error);
+// any other errno its own number.
+
+#include "catalogue/ByteSource.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+// Windows' code for a device I/O error, used for host errors whose errno
+// numbers fall on the codes 2 to 5 with another meaning.
+constexpr int IoDeviceErrorCode = 1117;
+
+// Takes a code page 932 path; gives the host's file name, UTF-8: the text
+// decoded as Windows-31J with every backslash that is a character of its own
+// made a slash (the second byte of ソ or 表 stays in its character). Bytes
+// that form no character become U+001A or U+FFFD; a lead byte at the very
+// end becomes U+001A.
+// Raises only std::bad_alloc.
+std::string hostFileName(std::string_view cp932Path);
+
+// Gives the Windows-style code for errno value errnoValue raised by an
+// operation on the host file hostName (which tells ENOENT's 2 from 3).
+// Raises nothing.
+int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept;
+
+// A host file open for reading; closed when the object goes away.
+class HostFile {
+public:
+    // Takes a code page 932 path relative to the current directory; gives the
+    // file open for reading. Raises EInOutError: code 3 without touching the
+    // host when catalogue::leavesDataFolder holds for the path, else the code
+    // of the failed open.
+    static HostFile openForReading(std::string_view cp932Path);
+
+    HostFile(HostFile &&other) noexcept;
+    HostFile &operator=(HostFile &&other) noexcept;
+    HostFile(const HostFile &) = delete;
+    HostFile &operator=(const HostFile &) = delete;
+    // Closes the file if still open, ignoring failures.
+    ~HostFile();
+
+    // Takes a buffer and its capacity; fills the buffer's start with the next
+    // bytes and gives their number, 0 only at the end of the file. Raises
+    // EInOutError when the read fails (code 5 for a folder).
+    std::size_t read(char *buffer, std::size_t capacity);
+
+    // Closes the file; the file is released also when the close reports a
+    // failure, which raises EInOutError. Closing a closed file does nothing.
+    void close();
+
+private:
+    HostFile(int descriptor, std::string hostName);
+    int m_descriptor = -1;
+    std::string m_hostName;
+};
+
+// A host file read as a stream of bytes, for the catalogue load. The file
+// must outlive the source.
+class HostFileSource : public catalogue::ByteSource {
+public:
+    explicit HostFileSource(HostFile &file) : m_file(file) {}
+    // As HostFile::read.
+    std::size_t read(char *buffer, std::size_t capacity) override;
+
+private:
+    HostFile &m_file;
+};
+
+// Takes a code page 932 path; opens the file, reads all its bytes, closes
+// it and gives the bytes. Raises EInOutError as HostFile does.
+std::string readWholeFile(std::string_view cp932Path);
+
+// A failure to inject for tests: the named operation on every host file
+// whose host name (UTF-8) ends with hostNameSuffix fails with errnoValue.
+// A failed close still releases the file.
+struct InjectedFault {
+    enum Operation { Open, Read, Close } operation;
+    std::string hostNameSuffix;
+    int errnoValue;
+};
+
+// Takes the failure to inject from now on, or nothing to inject none.
+// Raises nothing.
+void injectFault(std::optional<InjectedFault> fault);
+
+// Takes an operation and a host file name (UTF-8); gives the errno of the
+// failure injected for that operation on that file, or 0 when there is none.
+// Lets other host file code (writing) honour the injected Open and Close
+// failures. Raises nothing.
+int injectedFaultErrno(InjectedFault::Operation operation, const std::string &hostName) noexcept;
+
+} // namespace toolkit

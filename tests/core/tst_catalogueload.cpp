@@ -1,0 +1,299 @@
+#include "catalogue/CatalogueLoad.h"
+#include "catalogue/CatalogueTable.h"
+#include "catalogue/IoErrorMessages.h"
+#include "toolkit/Failure.h"
+
+#include "support/TestText.h"
+
+#include <QByteArrayList>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray sj(QStringView text)
+{
+    const std::string bytes = testing::sj(text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Bytes in memory, handed out at most chunk bytes per read. A read at
+// failAt bytes raises EInOutError with code 1117; reads after the end of
+// the bytes are counted, as the load must not make them.
+class MemorySource : public catalogue::ByteSource {
+public:
+    MemorySource(QByteArray bytes, std::size_t chunk,
+                 std::size_t failAt = std::numeric_limits<std::size_t>::max())
+        : m_bytes(std::move(bytes)), m_chunk(chunk), m_failAt(failAt)
+    {
+    }
+
+    std::size_t read(char *buffer, std::size_t capacity) override
+    {
+        if (m_pos == m_failAt)
+            catalogue::raiseInOutError(1117);
+        const std::size_t left = std::size_t(m_bytes.size()) - m_pos;
+        if (left == 0)
+            ++m_readsAfterEnd;
+        const std::size_t count = std::min({capacity, m_chunk, left, m_failAt - m_pos});
+        std::memcpy(buffer, m_bytes.constData() + m_pos, count);
+        m_pos += count;
+        return count;
+    }
+
+    int readsAfterEnd() const { return m_readsAfterEnd; }
+
+private:
+    QByteArray m_bytes;
+    std::size_t m_chunk;
+    std::size_t m_failAt;
+    std::size_t m_pos = 0;
+    int m_readsAfterEnd = 0;
+};
+
+// The caller's part of the load: counts reset, then the lines.
+void load(catalogue::CatalogueTable &table, catalogue::ByteSource &source)
+{
+    table.setFixedCols(0);
+    table.setFixedRows(0);
+    table.setRowCount(1);
+    table.setColCount(2);
+    std::vector<std::string> fields;
+    catalogue::loadCatalogueLines(source, table, fields);
+}
+
+void load(catalogue::CatalogueTable &table, const QByteArray &file, std::size_t chunk = 64 * 1024)
+{
+    MemorySource source(file, chunk);
+    load(table, source);
+    QVERIFY2(source.readsAfterEnd() <= 1, "the source was read again after its end");
+}
+
+QByteArray cell(const catalogue::CatalogueTable &table, int col, int row)
+{
+    const std::string &text = table.Cells(col, row);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// Cells 0..ColCount-1 of rows 0..RowCount-1.
+QList<QByteArrayList> rowsOf(const catalogue::CatalogueTable &table)
+{
+    QList<QByteArrayList> rows;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        QByteArrayList row;
+        for (int c = 0; c < table.ColCount(); ++c)
+            row << cell(table, c, r);
+        rows << row;
+    }
+    return rows;
+}
+
+// A table holding the given rows, as an earlier load would leave it.
+void fill(catalogue::CatalogueTable &table, const QList<QByteArrayList> &rows)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.setCell(c, r, testing::bytes(rows[r][c]));
+}
+
+} // namespace
+
+class TestCatalogueLoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void table()
+    {
+        catalogue::CatalogueTable table;
+        QCOMPARE(table.RowCount(), 1);
+        QCOMPARE(table.ColCount(), 2);
+        table.setRowCount(0);
+        table.setColCount(1);
+        QCOMPARE(table.RowCount(), 1);
+        QCOMPARE(table.ColCount(), 2);
+        table.setRowCount(-5);
+        QCOMPARE(table.RowCount(), 1);
+
+        table.setCell(3, 7, "x");
+        table.setRowCount(2);
+        QCOMPARE(cell(table, 3, 7), QByteArray("x"));
+        QCOMPARE(cell(table, 2, 7), QByteArray());
+        QCOMPARE(cell(table, 4, 7), QByteArray());
+        QCOMPARE(cell(table, 3, 8), QByteArray());
+        QCOMPARE(cell(table, 0, 1000000), QByteArray());
+        table.setCell(3, 7, "");
+        QCOMPARE(cell(table, 3, 7), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, table.setCell(-1, 0, "x"));
+    }
+
+    void lines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+        QTest::addColumn<std::size_t>("chunk");
+
+        const QList<QByteArrayList> three{
+            {sj(u"りんご"), "120"}, {sj(u"バナナ"), "98"}, {sj(u"みかん"), "50"}};
+        struct Case {
+            const char *name;
+            QByteArray file;
+            QList<QByteArrayList> rows;
+        };
+        const QList<Case> cases{
+            {"CR LF", sj(u"りんご,120\r\nバナナ,98\r\nみかん,50\r\n"), three},
+            {"CR only", sj(u"りんご,120\rバナナ,98\rみかん,50"), three},
+            {"LF only is one line", raw("A,1\nB,2\nC,3\n"), {{"A", "1", "B", "2", "C", "3"}}},
+            {"blank lines and leading blanks", raw("\r\n \t\r\n  A,1\r\n\r\n\0\x01\x1f B,2\r\n \r\n"),
+             {{"A", "1"}, {"B", "2"}}},
+            {"CR LF LF and CR CR", raw("A,1\r\n\nB,2\r\rC,3"), {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
+            {"LF CR", raw("A,1\n\rB,2"), {{"A", "1"}, {"B", "2"}}},
+            {"0x1A ends the data", raw("A,1\r\nB,2\x1a\r\nC,3\r\n"), {{"A", "1"}, {"B", "2"}}},
+            {"0x1A after a line end", raw("A,1\r\n\x1a\x1a" "B,2"), {{"A", "1"}}},
+            {"0x00 inside a line", raw("A\0B,1\r\nC,2"), {{"A", ""}, {"C", "2"}}},
+            {"missing closing quote", raw("\"A,1\r\nB,2"), {{"A,", ""}, {"B", "2"}}},
+            {"three fields widen the table", raw("A,1\r\nB,2,x\r\nC,3"),
+             {{"A", "1", ""}, {"B", "2", "x"}, {"C", "3", ""}}},
+            {"the widest line counts", raw("A,1,x,y\r\nB,2,z"), {{"A", "1", "x", "y"}, {"B", "2", "z", ""}}},
+            {"name only", raw("A\r\n"), {{"A", ""}}},
+            {"empty file", raw(""), {{"", ""}}},
+            {"blanks only", raw(" \r\n\t\r\n"), {{"", ""}}},
+            {"quoted line ends stay", raw("\"A\nB\",1\r\n"), {{"A\nB", "1"}}},
+        };
+        for (const Case &c : cases)
+            for (std::size_t chunk : {std::size_t(1), std::size_t(3), std::size_t(64 * 1024)})
+                QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
+    }
+
+    void lines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QByteArrayList>, rows);
+        QFETCH(std::size_t, chunk);
+        catalogue::CatalogueTable table;
+        load(table, file, chunk);
+        QCOMPARE(rowsOf(table), rows);
+    }
+
+    void emptyFileKeepsRowZero()
+    {
+        catalogue::CatalogueTable table;
+        fill(table, {{"X", "10", "z"}});
+        load(table, raw("\r\n  \r\n"));
+        QCOMPARE(table.RowCount(), 1);
+        QCOMPARE(table.ColCount(), 2);
+        QCOMPARE(cell(table, 0, 0), QByteArray("X"));
+        QCOMPARE(cell(table, 1, 0), QByteArray("10"));
+        QCOMPARE(cell(table, 2, 0), QByteArray("z"));
+    }
+
+    void nameOnlyKeepsColumnOne()
+    {
+        catalogue::CatalogueTable table;
+        fill(table, {{"X", "10"}, {"Y", "20"}});
+        load(table, raw("A\r\nB,2"));
+        QCOMPARE(rowsOf(table), (QList<QByteArrayList>{{"A", "10"}, {"B", "2"}}));
+    }
+
+    void wideLineShowsOldCells()
+    {
+        catalogue::CatalogueTable table;
+        fill(table, {{"X", "10", "old"}, {"Y", "20", "old2"}});
+        load(table, raw("A,1\r\nB,2,3"));
+        QCOMPARE(rowsOf(table), (QList<QByteArrayList>{{"A", "1", "old"}, {"B", "2", "3"}}));
+    }
+
+    void shorterCatalogueKeepsRowsOutsideTheCount()
+    {
+        catalogue::CatalogueTable table;
+        QByteArray twenty, five;
+        for (int i = 0; i < 20; ++i)
+            twenty += "old" + QByteArray::number(i) + "," + QByteArray::number(i * 10) + "\r\n";
+        for (int i = 0; i < 5; ++i)
+            five += "new" + QByteArray::number(i) + "," + QByteArray::number(i) + "\r\n";
+        load(table, twenty);
+        QCOMPARE(table.RowCount(), 20);
+        load(table, five);
+        QCOMPARE(table.RowCount(), 5);
+        QCOMPARE(table.ColCount(), 2);
+        QCOMPARE(cell(table, 0, 4), QByteArray("new4"));
+        for (int r = 5; r < 20; ++r) {
+            QCOMPARE(cell(table, 0, r), "old" + QByteArray::number(r));
+            QCOMPARE(cell(table, 1, r), QByteArray::number(r * 10));
+        }
+    }
+
+    void longLine()
+    {
+        const QByteArray name(10 * 1024 * 1024 + 7, 'x');
+        catalogue::CatalogueTable table;
+        load(table, name + ",5\r\nB,6");
+        QCOMPARE(table.RowCount(), 2);
+        QCOMPARE(cell(table, 0, 0), name);
+        QCOMPARE(cell(table, 1, 0), QByteArray("5"));
+        QCOMPARE(cell(table, 0, 1), QByteArray("B"));
+    }
+
+    // Nothing after the first 0x1A is read: the failing read is never made.
+    void noReadAfterEndOfData()
+    {
+        const QByteArray file = raw("A,1\r\nB,2\x1a");
+        for (std::size_t chunk : {std::size_t(1), std::size_t(64 * 1024)}) {
+            catalogue::CatalogueTable table;
+            MemorySource source(file + "C,3", chunk, std::size_t(file.size()));
+            load(table, source);
+            QCOMPARE(rowsOf(table), (QList<QByteArrayList>{{"A", "1"}, {"B", "2"}}));
+        }
+    }
+
+    void readError_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<std::size_t>("chunk");
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+
+        // The file is "A,1\r\nB,2,3\r\nC,3"; the table held two old rows.
+        const QList<QByteArrayList> none{{"old0", "o0"}};
+        const QList<QByteArrayList> first{{"A", "1"}};
+        const QList<QByteArrayList> two{{"A", "1", "old2"}, {"B", "2", "3"}};
+        QTest::newRow("first read") << 0 << std::size_t(64) << none;
+        QTest::newRow("inside line 0") << 2 << std::size_t(1) << none;
+        QTest::newRow("looking for LF after CR") << 4 << std::size_t(1) << none;
+        QTest::newRow("passing leading bytes") << 5 << std::size_t(1) << first;
+        QTest::newRow("inside line 1") << 7 << std::size_t(3) << first;
+        QTest::newRow("inside line 2") << 13 << std::size_t(64) << two;
+    }
+
+    void readError()
+    {
+        QFETCH(int, failAt);
+        QFETCH(std::size_t, chunk);
+        QFETCH(QList<QByteArrayList>, rows);
+        catalogue::CatalogueTable table;
+        fill(table, {{"old0", "o0", "old2"}, {"old1", "o1"}});
+        MemorySource source(raw("A,1\r\nB,2,3\r\nC,3"), chunk, std::size_t(failAt));
+        try {
+            load(table, source);
+            QFAIL("the read error did not pass on");
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.code(), 1117);
+            QCOMPARE(error.message(), catalogue::ioErrorMessage(1117));
+        }
+        QCOMPARE(rowsOf(table), rows);
+        if (rows.size() < 2)
+            QCOMPARE(cell(table, 0, 1), QByteArray("old1"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCatalogueLoad)
+#include "tst_catalogueload.moc"

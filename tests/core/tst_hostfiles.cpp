@@ -1,0 +1,323 @@
+#include "catalogue/CatalogueLoad.h"
+#include "catalogue/DataPaths.h"
+#include "catalogue/IoErrorMessages.h"
+#include "catalogue/KindList.h"
+#include "toolkit/Failure.h"
+#include "toolkit/HostFiles.h"
+
+#include "support/TestText.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QTest>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray qbytes(const std::string &bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+QByteArray sj(QStringView text) { return qbytes(testing::sj(text)); }
+
+template <std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+// The failure of reading a whole file: its code and message, or code 0 and
+// the file's bytes when it was read.
+struct Outcome {
+    int code = 0;
+    QByteArray text;
+};
+
+Outcome readWhole(const QByteArray &cp932Path)
+{
+    try {
+        return {0, qbytes(toolkit::readWholeFile(testing::bytes(cp932Path)))};
+    } catch (const EInOutError &error) {
+        return {error.code(), qbytes(error.message())};
+    }
+}
+
+// Makes the folders and files of a fixture; every file holds its own name.
+void makeFixture(const QStringList &folders, const QStringList &files)
+{
+    for (const QString &folder : folders)
+        QVERIFY(QDir().mkpath(folder));
+    for (const QString &file : files)
+        testing::writeFile(file, file.toUtf8());
+}
+
+} // namespace
+
+class TestHostFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { toolkit::injectFault(std::nullopt); }
+
+    void messages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("2") << 2 << u"ファイルが見つかりません"_s;
+        QTest::newRow("3") << 3 << u"不正なファイル名です"_s;
+        QTest::newRow("4") << 4 << u"オープンしたファイルが多すぎます"_s;
+        QTest::newRow("5") << 5 << u"ファイルへのアクセスが拒否されました"_s;
+        QTest::newRow("0") << 0 << u"I/O エラー (0)"_s;
+        QTest::newRow("1") << 1 << u"I/O エラー (1)"_s;
+        QTest::newRow("6") << 6 << u"I/O エラー (6)"_s;
+        QTest::newRow("32") << 32 << u"I/O エラー (32)"_s;
+        QTest::newRow("1117") << 1117 << u"I/O エラー (1117)"_s;
+        QTest::newRow("negative") << -2147483647 - 1 << u"I/O エラー (-2147483648)"_s;
+    }
+
+    void messages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QCOMPARE(qbytes(catalogue::ioErrorMessage(code)), sj(message));
+        try {
+            catalogue::raiseInOutError(code);
+            QFAIL("nothing raised");
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.code(), code);
+            QCOMPARE(qbytes(error.message()), sj(message));
+        }
+    }
+
+    void hostNames_data()
+    {
+        QTest::addColumn<QByteArray>("cp932Path");
+        QTest::addColumn<QString>("hostName");
+
+        QTest::newRow("data folder") << sj(u"買う物\\くだもの.csv") << u"買う物/くだもの.csv"_s;
+        QTest::newRow("trail 0x5C stays") << sj(u"買う物\\ソ表\\能.bmp") << u"買う物/ソ表/能.bmp"_s;
+        QTest::newRow("backslash-like characters") << sj(u"買う物\\―＼") << u"買う物/―＼"_s;
+        QTest::newRow("slash kept") << raw("a/b\\c") << u"a/b/c"_s;
+        QTest::newRow("code page 932, not Shift_JIS") << sj(u"～\\x") << u"～/x"_s;
+        QTest::newRow("lead byte at the end") << raw("a\x81") << u"a\x1a"_s;
+        QTest::newRow("stray lead byte before a slash") << raw("a\x81/b") << u"a\x1a/b"_s;
+    }
+
+    void hostNames()
+    {
+        QFETCH(QByteArray, cp932Path);
+        QFETCH(QString, hostName);
+        QCOMPARE(qbytes(toolkit::hostFileName(testing::bytes(cp932Path))), hostName.toUtf8());
+    }
+
+    void reading_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        const QString found = u"(found)"_s;
+        const QString missing = u"ファイルが見つかりません"_s;
+        const QString badName = u"不正なファイル名です"_s;
+        const QString denied = u"ファイルへのアクセスが拒否されました"_s;
+        const QStringList kinds{u"買う物/くだもの.csv"_s};
+        const QByteArray kind = sj(u"くだもの");
+        const auto csv = [](const QByteArray &k) { return qbytes(catalogue::cataloguePath(testing::bytes(k))); };
+
+        QTest::newRow("catalogue") << QStringList() << kinds << csv(kind) << 0 << found;
+        QTest::newRow("kind with trail 0x5C") << QStringList() << QStringList{u"買う物/ソース.csv"_s}
+                                              << csv(sj(u"ソース")) << 0 << found;
+        QTest::newRow("picture in a kind folder")
+            << QStringList() << QStringList{u"買う物/表/能力.bmp"_s}
+            << qbytes(catalogue::picturePath(testing::bytes(sj(u"表")), testing::bytes(sj(u"能力")))) << 0 << found;
+        QTest::newRow("subfolder kind") << QStringList() << QStringList{u"買う物/a/b.csv"_s}
+                                        << csv("a\\b") << 0 << found;
+        QTest::newRow("kind with a trailing blank")
+            << QStringList() << QStringList{u"買う物/くだもの .csv"_s} << csv(sj(u"くだもの ")) << 0 << found;
+        QTest::newRow("long path opens its first 259 bytes")
+            << QStringList() << QStringList{u"買う物/"_s + QString(250, u'k') + u".c"_s}
+            << csv(QByteArray(250, 'k')) << 0 << found;
+
+        QTest::newRow("missing file") << QStringList() << kinds << csv(sj(u"やさい")) << 2 << missing;
+        QTest::newRow("missing data folder") << QStringList() << QStringList() << csv(kind) << 3 << badName;
+        QTest::newRow("missing kind folder")
+            << QStringList() << kinds
+            << qbytes(catalogue::picturePath(testing::bytes(kind), "x")) << 3 << badName;
+        QTest::newRow("path through a file") << QStringList() << kinds << csv(kind + ".csv\\x") << 3 << badName;
+        QTest::newRow("name too long for the host")
+            << QStringList() << kinds << csv(sj(QString(126, u'あ'))) << 3 << badName;
+        QTest::newRow("folder in the file's place")
+            << QStringList{u"買う物/くだもの.csv"_s} << QStringList() << csv(kind) << 5 << denied;
+
+        // Paths out of the data folder are refused before the host is asked,
+        // also when the file they name exists.
+        const QStringList outside{u"outside.csv"_s, u"買う物/a/keep.csv"_s, u"買う物/n"_s};
+        QTest::newRow("up") << QStringList() << outside << csv("..\\outside") << 3 << badName;
+        QTest::newRow("up twice") << QStringList() << outside << csv("a\\..\\..\\outside") << 3 << badName;
+        QTest::newRow("up by slash") << QStringList() << outside << csv("a/../../outside") << 3 << badName;
+        QTest::newRow("0x00 would cut the name") << QStringList() << outside << csv(raw("n\0")) << 3
+                                                 << badName;
+        QTest::newRow("absolute kind") << QStringList() << outside << csv("/etc/passwd") << 3 << badName;
+        QTest::newRow("data folder itself") << QStringList() << outside << sj(u"買う物\\") << 5 << denied;
+    }
+
+    void reading()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArray, path);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        testing::TempCwd cwd;
+        makeFixture(folders, files);
+        const Outcome outcome = readWhole(path);
+        QCOMPARE(outcome.code, code);
+        if (code == 0)
+            QCOMPARE(outcome.text, files.first().toUtf8());
+        else
+            QCOMPARE(outcome.text, sj(message));
+    }
+
+    // A kind naming an existing file by its absolute path still stays in
+    // the data folder.
+    void absoluteKindStaysInside()
+    {
+        testing::TempCwd cwd;
+        makeFixture({u"買う物"_s}, {u"outside.csv"_s});
+        const QByteArray kind = sj(cwd.path() + u"/outside"_s);
+        QCOMPARE(readWhole(qbytes(catalogue::cataloguePath(testing::bytes(kind)))).code, 3);
+    }
+
+    void largeAndEmptyFiles()
+    {
+        testing::TempCwd cwd;
+        QByteArray large(200 * 1000 + 3, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7 % 251);
+        testing::writeFile(u"買う物/l.csv"_s, large);
+        testing::writeFile(u"買う物/e.csv"_s, QByteArray());
+        QCOMPARE(readWhole("\x94\x83\x82\xa4\x95\xa8\\l.csv").text, large);
+        const Outcome empty = readWhole("\x94\x83\x82\xa4\x95\xa8\\e.csv");
+        QCOMPARE(empty.code, 0);
+        QCOMPARE(empty.text, QByteArray());
+    }
+
+    void injectedFaults_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("errnoValue");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        const QString denied = u"ファイルへのアクセスが拒否されました"_s;
+        const QString tooMany = u"オープンしたファイルが多すぎます"_s;
+        QTest::newRow("open EACCES") << int(toolkit::InjectedFault::Open) << EACCES << 5 << denied;
+        QTest::newRow("open EPERM") << int(toolkit::InjectedFault::Open) << EPERM << 5 << denied;
+        QTest::newRow("open EMFILE") << int(toolkit::InjectedFault::Open) << EMFILE << 4 << tooMany;
+        QTest::newRow("open ENFILE") << int(toolkit::InjectedFault::Open) << ENFILE << 4 << tooMany;
+        QTest::newRow("open ENOENT in an existing folder")
+            << int(toolkit::InjectedFault::Open) << ENOENT << 2 << u"ファイルが見つかりません"_s;
+        QTest::newRow("open ETXTBSY") << int(toolkit::InjectedFault::Open) << ETXTBSY << ETXTBSY
+                                      << u"I/O エラー (%1)"_s.arg(ETXTBSY);
+        QTest::newRow("read EIO") << int(toolkit::InjectedFault::Read) << EIO << 1117 << u"I/O エラー (1117)"_s;
+        QTest::newRow("read EACCES") << int(toolkit::InjectedFault::Read) << EACCES << 5 << denied;
+        QTest::newRow("close EIO") << int(toolkit::InjectedFault::Close) << EIO << 1117 << u"I/O エラー (1117)"_s;
+        QTest::newRow("close ENOSPC") << int(toolkit::InjectedFault::Close) << ENOSPC << ENOSPC
+                                      << u"I/O エラー (%1)"_s.arg(ENOSPC);
+    }
+
+    void injectedFaults()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, errnoValue);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        testing::TempCwd cwd;
+        makeFixture({}, {u"買う物/くだもの.csv"_s, u"買う物/やさい.csv"_s});
+        toolkit::injectFault(toolkit::InjectedFault{toolkit::InjectedFault::Operation(operation),
+                                                    u"くだもの.csv"_s.toStdString(), errnoValue});
+        const Outcome other = readWhole(sj(u"買う物\\やさい.csv"));
+        QCOMPARE(other.code, 0);
+        const Outcome failed = readWhole(sj(u"買う物\\くだもの.csv"));
+        QCOMPARE(failed.code, code);
+        QCOMPARE(failed.text, sj(message));
+    }
+
+    // EIO, EINTR and ESRCH share numbers with codes of the message table.
+    void hostErrorsDoNotReadAsTableCodes()
+    {
+        for (int errnoValue : {ESRCH, EINTR, EIO})
+            QCOMPARE(toolkit::inOutErrorCode(errnoValue, "x"), toolkit::IoDeviceErrorCode);
+    }
+
+    void catalogueFromHostFile()
+    {
+        testing::TempCwd cwd;
+        testing::writeFile(u"買う物/くだもの.csv"_s, sj(u"りんご,120\r\nバナナ,98\r\n"));
+        toolkit::HostFile file = toolkit::HostFile::openForReading(catalogue::cataloguePath(testing::sj(u"くだもの")));
+        toolkit::HostFileSource source(file);
+        catalogue::CatalogueTable table;
+        std::vector<std::string> fields;
+        catalogue::loadCatalogueLines(source, table, fields);
+        file.close();
+        QCOMPARE(table.RowCount(), 2);
+        QCOMPARE(qbytes(table.Cells(0, 1)), sj(u"バナナ"));
+        QCOMPARE(qbytes(table.Cells(1, 1)), QByteArray("98"));
+    }
+
+    void kindLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArrayList>("lines");
+
+        const QByteArrayList abc{"A", "B", "C"};
+        QTest::newRow("CR LF") << raw("A\r\nB\r\nC\r\n") << abc;
+        QTest::newRow("LF") << raw("A\nB\nC\n") << abc;
+        QTest::newRow("CR") << raw("A\rB\rC\r") << abc;
+        QTest::newRow("mixed ends") << raw("A\rB\nC") << abc;
+        QTest::newRow("no final end") << raw("A\r\nB\r\nC") << abc;
+        QTest::newRow("two final ends") << raw("A\r\nB\r\n\r\n") << QByteArrayList{"A", "B", ""};
+        QTest::newRow("LF LF is two ends") << raw("A\n\nB") << QByteArrayList{"A", "", "B"};
+        QTest::newRow("LF CR is two ends") << raw("A\n\rB") << QByteArrayList{"A", "", "B"};
+        QTest::newRow("empty middle line") << raw("A\r\n\r\nB") << QByteArrayList{"A", "", "B"};
+        QTest::newRow("blanks kept") << sj(u" くだもの \r\n\tやさい\r\n") << QByteArrayList{sj(u" くだもの "), sj(u"\tやさい")};
+        QTest::newRow("duplicates kept") << raw("A\nA") << QByteArrayList{"A", "A"};
+        QTest::newRow("trail 0x5C") << sj(u"ソ\r\n表") << QByteArrayList{sj(u"ソ"), sj(u"表")};
+        QTest::newRow("0x00 ends the text") << raw("A\r\nB\0C\r\nD") << QByteArrayList{"A", "B"};
+        QTest::newRow("empty text") << QByteArray() << QByteArrayList{};
+        QTest::newRow("one line end") << raw("\r\n") << QByteArrayList{""};
+        QTest::newRow("0x00 first") << raw("\0A") << QByteArrayList{};
+    }
+
+    void kindLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArrayList, lines);
+        QByteArrayList split;
+        for (const std::string &line : catalogue::splitKindLines(testing::bytes(text)))
+            split << qbytes(line);
+        QCOMPARE(split, lines);
+    }
+
+    void kindsFileRead()
+    {
+        testing::TempCwd cwd;
+        testing::writeFile(u"買う物/買う物の種類.txt"_s, sj(u"いろいろ\r\nくだもの\r\n"));
+        QByteArrayList kinds;
+        for (const std::string &kind : catalogue::splitKindLines(toolkit::readWholeFile(catalogue::kindsFilePath())))
+            kinds << qbytes(kind);
+        QCOMPARE(kinds, (QByteArrayList{sj(u"いろいろ"), sj(u"くだもの")}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHostFiles)
+#include "tst_hostfiles.moc"
