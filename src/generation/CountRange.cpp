@@ -35,4 +35,9 @@ int rawCountNumber(std::string_view text)
 
 int limitCount(int number) { return std::clamp(number, CountMin, CountMax); }
 
+int steppedCount(int rawNumber, int step)
+{
+    return int(std::clamp<std::int64_t>(std::int64_t(rawNumber) + step, CountMin, CountMax));
+}
+
 } // namespace generation

@@ -28,7 +28,8 @@ private:
     {
         m_window = std::make_unique<TFormPelvarin05>();
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qFatal("the window was not exposed");
         return *m_window;
     }
     QWidget *control(const char *name) const
