@@ -89,7 +89,7 @@ private Q_SLOTS:
         QTest::newRow("ideographic space is no blank")
             << sj(u"Ａ　Ｂ,120") << QByteArrayList{sj(u"Ａ　Ｂ"), "120"};
 
-        // Trail bytes that look like specials belong to their character.
+        // Trail bytes that look like blanks, commas or quotes belong to their character.
         QTest::newRow("trail 0x5C") << sj(u"ソース,表") << QByteArrayList{sj(u"ソース"), sj(u"表")};
         QTest::newRow("lead + comma") << raw("\x81,B,C") << QByteArrayList{"\x81,B", "C"};
         QTest::newRow("lead + blank") << raw("A\x81 B") << QByteArrayList{"A\x81 B"};
