@@ -4,11 +4,20 @@
 
 #include "generation/CountRange.h"
 #include "toolkit/CountField.h"
+#include "toolkit/Cp932.h"
 
 namespace {
 int rawNumber(const toolkit::CountField *field)
 {
-    return generation::rawCountNumber(field->text().toStdString());
+    return generation::rawCountNumber(toolkit::toCp932(field->text()));
+}
+
+// Keeps lower <= upper by setting the field to correct to the other field's
+// raw number, limited to 1 to 5. A correction that alters the text runs the
+// field's change operation again at once, nested.
+void correct(toolkit::CountField *field, const toolkit::CountField *other)
+{
+    field->setText(QString::number(generation::limitCount(rawNumber(other))));
 }
 } // namespace
 
@@ -18,6 +27,7 @@ int TFormPelvarin05::countUpper() const { return generation::limitCount(rawNumbe
 
 void TFormPelvarin05::ComboBoxKauMonoShuruiChange(QObject *)
 {
+    // A failed load raises, and the sheet stays as it was.
     CSVFileSelect(this);
     Renew(this);
 }
@@ -25,13 +35,13 @@ void TFormPelvarin05::ComboBoxKauMonoShuruiChange(QObject *)
 void TFormPelvarin05::SpinEditKazuMinChange(QObject *)
 {
     if (rawNumber(SpinEditKazuMax) < rawNumber(SpinEditKazuMin))
-        SpinEditKazuMin->setText(QString::number(generation::limitCount(rawNumber(SpinEditKazuMax))));
+        correct(SpinEditKazuMin, SpinEditKazuMax);
     Renew(this);
 }
 
 void TFormPelvarin05::SpinEditKazuMaxChange(QObject *)
 {
     if (rawNumber(SpinEditKazuMax) < rawNumber(SpinEditKazuMin))
-        SpinEditKazuMax->setText(QString::number(generation::limitCount(rawNumber(SpinEditKazuMin))));
+        correct(SpinEditKazuMax, SpinEditKazuMin);
     Renew(this);
 }

@@ -9,6 +9,8 @@
 #include "toolkit/EventGuard.h"
 #include "toolkit/KeyboardNavigator.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/PrinterSetupDialog.h"
+#include "toolkit/SaveDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,6 +158,10 @@ void TFormPelvarin05::buildLayout()
         return g;
     };
 
+    // The printer set-up dialog, a component without a place on the sheet.
+    PrinterSetupDialog1 = new toolkit::PrinterSetupDialog(this);
+    registerName(PrinterSetupDialog1, QStringLiteral("PrinterSetupDialog1"));
+
     // Controls placed directly on the window, in creation order.
     LabelMondai = label(m_sheet, QStringLiteral("LabelMondai"), 0, 16,
                         QStringLiteral("何円払えばいいでしょう。"), ownFont(24));
@@ -199,6 +205,14 @@ void TFormPelvarin05::buildLayout()
     };
 
     problemRow(1, PanelMondai1, GroupBoxHarauOkane1, LabelHarauOkane1, GroupBoxKaumono1, 48);
+
+    SaveDialogCSVSaveAs = new toolkit::SaveDialog(this);
+    registerName(SaveDialogCSVSaveAs, QStringLiteral("SaveDialogCSVSaveAs"));
+    SaveDialogCSVSaveAs->setTitle(QStringLiteral("保存"));
+    SaveDialogCSVSaveAs->setFilter(QStringLiteral("csvファイル|*.csv|textファイル|*.txt"));
+    SaveDialogCSVSaveAs->setFilterIndex(1);
+    SaveDialogCSVSaveAs->setInitialDir(QStringLiteral("買うもの"));
+    SaveDialogCSVSaveAs->setDefaultExt(QStringLiteral("*.csv"));
 
     // The settings box.
     GroupBoxStart = groupBox(m_sheet, QStringLiteral("GroupBoxStart"), 825, 8, 136, 121,
@@ -299,10 +313,17 @@ void TFormPelvarin05::wireEvents()
     connect(ComboBoxKauMonoShurui, &toolkit::KindSelector::kindChanged, this, [this] {
         toolkit::runGuarded([this] { ComboBoxKauMonoShuruiChange(ComboBoxKauMonoShurui); });
     });
-    connect(SpinEditKazuMin, &toolkit::CountField::changed, this,
-            [this] { toolkit::runGuarded([this] { SpinEditKazuMinChange(SpinEditKazuMin); }); });
-    connect(SpinEditKazuMax, &toolkit::CountField::changed, this,
-            [this] { toolkit::runGuarded([this] { SpinEditKazuMaxChange(SpinEditKazuMax); }); });
+    // A held arrow button stops repeating before a failure is reported.
+    const auto stopRepeats = [this] {
+        SpinEditKazuMin->stopRepeat();
+        SpinEditKazuMax->stopRepeat();
+    };
+    connect(SpinEditKazuMin, &toolkit::CountField::changed, this, [this, stopRepeats] {
+        toolkit::runGuarded([this] { SpinEditKazuMinChange(SpinEditKazuMin); }, stopRepeats);
+    });
+    connect(SpinEditKazuMax, &toolkit::CountField::changed, this, [this, stopRepeats] {
+        toolkit::runGuarded([this] { SpinEditKazuMaxChange(SpinEditKazuMax); }, stopRepeats);
+    });
 }
 
 void TFormPelvarin05::FormCreate(QObject *)

@@ -1,0 +1,572 @@
+// The settings box: the kind selector, the count fields, opening and closing.
+
+#include "support/TestText.h"
+#include "support/WindowSupport.h"
+#include "toolkit/ApplicationSetup.h"
+#include "toolkit/Beep.h"
+#include "toolkit/Controls.h"
+#include "toolkit/CountField.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/KindSelector.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString Missing = QStringLiteral("ファイルが見つかりません.");
+
+// Counts renewals by the items of problem row 1: a renewal removes the row's
+// items and then adds new ones, so every first addition after a removal is
+// one renewal (the row holds items before each renewal in these tests).
+class RenewalCounter : public QObject {
+public:
+    explicit RenewalCounter(QWidget *itemBox) { itemBox->installEventFilter(this); }
+    int count() const { return m_count; }
+    // Items added, also by renewals that fail after their first picture.
+    int additions() const { return m_additions; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildRemoved) {
+            m_removing = true;
+        } else if (event->type() == QEvent::ChildAdded) {
+            ++m_additions;
+            if (m_removing)
+                ++m_count;
+            m_removing = false;
+        }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+    int m_additions = 0;
+    bool m_removing = false;
+};
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+// Types text into a control: ASCII as keys, anything else as text committed
+// by an input method.
+void typeText(QWidget *control, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(control, char(c.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(control, &commit);
+        }
+    }
+}
+
+} // namespace
+
+class SettingsBoxTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::TempCwd> m_cwd;
+    std::unique_ptr<TFormPelvarin05> m_window;
+
+    TFormPelvarin05 &startWindow()
+    {
+        m_window = std::make_unique<TFormPelvarin05>();
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qFatal("the window did not become active");
+        return *m_window;
+    }
+    // After a modal box the offscreen platform leaves no window active.
+    void reactivate()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    toolkit::CountField *field(const QString &name) const
+    {
+        return name == QStringLiteral("min") ? m_window->SpinEditKazuMin : m_window->SpinEditKazuMax;
+    }
+    // Runs one step of a count-field scenario.
+    void runStep(const QString &step);
+    // Opens the list and clicks its entry at the index.
+    void chooseWithMouse(int index);
+
+private Q_SLOTS:
+    void init()
+    {
+        m_cwd = std::make_unique<testing::TempCwd>();
+        testing::copySampleData();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_cwd.reset();
+    }
+
+    void kindTypedCharacterByCharacter();
+    void kindChoice_data();
+    void kindChoice();
+    void countScenarios_data();
+    void countScenarios();
+    void entrySelection_data();
+    void entrySelection();
+    void arrowButtonStepsOnRelease();
+    void heldArrowRepeats();
+    void failureWhileHoldingStopsTheRepeat();
+    void failingNestedRenewalReportedOnce();
+    void openAndClose();
+};
+
+void SettingsBoxTest::chooseWithMouse(int index)
+{
+    toolkit::KindSelector *selector = m_window->ComboBoxKauMonoShurui;
+    selector->showPopup();
+    QAbstractItemView *view = selector->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect entry = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+// Every character loads a catalogue; partial names without one are reported
+// and leave the sheet and its title as they were. Nothing is completed.
+void SettingsBoxTest::kindTypedCharacterByCharacter()
+{
+    TFormPelvarin05 &window = startWindow();
+    toolkit::KindSelector *selector = window.ComboBoxKauMonoShurui;
+    RenewalCounter renewals(window.GroupBoxKaumono1);
+    const QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
+    QVERIFY(item);
+    const QString title = window.LabelHyoudai->caption();
+    testing::ModalAnswerer answerer;
+
+    selector->setFocus(Qt::TabFocusReason);
+    QCOMPARE(selector->lineEdit()->selectedText(), QStringLiteral("いろいろ"));
+    // Each report takes the focus for a while: type into the selector itself.
+    typeText(selector, QStringLiteral("くだも"));
+    QCOMPARE(selector->currentText(), QStringLiteral("くだも"));
+    QCOMPARE(answerer.texts(), QStringList(3, Missing));
+    QCOMPARE(renewals.count(), 0);
+    QVERIFY(item);
+    QCOMPARE(window.LabelHyoudai->caption(), title);
+
+    typeText(selector, QStringLiteral("の"));
+    QCOMPARE(answerer.texts().size(), 3);
+    QCOMPARE(renewals.count(), 1);
+    QCOMPARE(window.LabelHyoudai->caption(), QStringLiteral("買う物の種類:くだもの, 数:1～5"));
+
+    // Deleting a character is a change too.
+    QTest::keyClick(selector, Qt::Key_Backspace);
+    QCOMPARE(answerer.texts(), QStringList(4, Missing));
+    QCOMPARE(renewals.count(), 1);
+    QCOMPARE(window.LabelHyoudai->caption(), QStringLiteral("買う物の種類:くだもの, 数:1～5"));
+    QCOMPARE(selector->count(), 6);
+}
+
+void SettingsBoxTest::kindChoice_data()
+{
+    // Entries of the sample kinds file: いろいろ, くだもの, やさい, おかし,
+    // ぶんぼうぐ, パン. The kind starts as "いろいろ" (entry 0).
+    QTest::addColumn<QString>("startText");  // set by the program, no change
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("renewals");
+
+    QTest::newRow("mouse choice") << QString() << QStringLiteral("mouse 2") << QStringLiteral("やさい") << 1;
+    QTest::newRow("mouse choice of the current entry")
+        << QString() << QStringLiteral("mouse 0") << QStringLiteral("いろいろ") << 1;
+    QTest::newRow("mouse choice of the entry typed")
+        << QStringLiteral("おかし") << QStringLiteral("mouse 3") << QStringLiteral("おかし") << 1;
+    QTest::newRow("list keys Down Return")
+        << QString() << QStringLiteral("list Down") << QStringLiteral("くだもの") << 1;
+    QTest::newRow("Down key") << QString() << QStringLiteral("key Down") << QStringLiteral("くだもの") << 1;
+    QTest::newRow("Up key after a Down")
+        << QString() << QStringLiteral("key Down key Up") << QStringLiteral("いろいろ") << 2;
+    QTest::newRow("Up key at the first entry")
+        << QString() << QStringLiteral("key Up") << QStringLiteral("いろいろ") << 0;
+    QTest::newRow("Tab on a text equal to an entry")
+        << QStringLiteral("やさい") << QStringLiteral("key Tab") << QStringLiteral("やさい") << 0;
+    QTest::newRow("Return on a text equal to an entry")
+        << QStringLiteral("やさい") << QStringLiteral("key Return") << QStringLiteral("やさい") << 0;
+    QTest::newRow("Return on a new text")
+        << QStringLiteral("ぶどう") << QStringLiteral("key Return") << QStringLiteral("ぶどう") << 0;
+    QTest::newRow("list opened and closed on an entry's text")
+        << QStringLiteral("パン") << QStringLiteral("list Escape") << QStringLiteral("パン") << 0;
+}
+
+// A choice from the list loads and renews exactly once; Tab, Return and
+// closing the list choose nothing, and Return adds nothing to the list.
+void SettingsBoxTest::kindChoice()
+{
+    QFETCH(QString, startText);
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(int, renewals);
+
+    TFormPelvarin05 &window = startWindow();
+    toolkit::KindSelector *selector = window.ComboBoxKauMonoShurui;
+    selector->setFocus(Qt::TabFocusReason);
+    if (!startText.isEmpty())
+        selector->setKindText(startText);
+    RenewalCounter counter(window.GroupBoxKaumono1);
+    testing::ModalAnswerer answerer;
+
+    const QStringList words = action.split(u' ');
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+        const QString &what = words.at(i);
+        const QString &arg = words.at(i + 1);
+        const Qt::Key key = arg == QStringLiteral("Down")     ? Qt::Key_Down
+                            : arg == QStringLiteral("Up")     ? Qt::Key_Up
+                            : arg == QStringLiteral("Tab")    ? Qt::Key_Tab
+                            : arg == QStringLiteral("Return") ? Qt::Key_Return
+                                                              : Qt::Key_Escape;
+        if (what == QStringLiteral("mouse")) {
+            chooseWithMouse(arg.toInt());
+        } else if (what == QStringLiteral("list")) {
+            QTest::keyClick(focused(), Qt::Key_F4);
+            QTRY_VERIFY(selector->view()->isVisible());
+            QTest::keyClick(selector->view(), key);
+            if (key != Qt::Key_Escape)
+                QTest::keyClick(selector->view(), Qt::Key_Return);
+            QTRY_VERIFY(!selector->view()->isVisible());
+        } else {
+            QTest::keyClick(focused(), key);
+        }
+    }
+
+    QCOMPARE(answerer.texts(), QStringList{});
+    QCOMPARE(selector->currentText(), kind);
+    QCOMPARE(counter.count(), renewals);
+    if (renewals > 0)
+        QCOMPARE(window.LabelHyoudai->caption(), QStringLiteral("買う物の種類:%1, 数:1～5").arg(kind));
+    QCOMPARE(selector->count(), 6);
+}
+
+void SettingsBoxTest::runStep(const QString &step)
+{
+    const QString verb = step.section(u':', 0, 0);
+    const QString arg = step.section(u':', 1);
+    if (verb == QStringLiteral("enter")) {
+        // Entering the field with the keyboard.
+        field(arg)->setFocus(Qt::TabFocusReason);
+    } else if (verb == QStringLiteral("type")) {
+        typeText(focused(), arg);
+    } else if (verb == QStringLiteral("key")) {
+        static const QHash<QString, Qt::Key> keys{
+            {QStringLiteral("Up"), Qt::Key_Up},         {QStringLiteral("Down"), Qt::Key_Down},
+            {QStringLiteral("Return"), Qt::Key_Return}, {QStringLiteral("Enter"), Qt::Key_Enter},
+            {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Backspace"), Qt::Key_Backspace},
+            {QStringLiteral("Delete"), Qt::Key_Delete}, {QStringLiteral("Left"), Qt::Key_Left}};
+        QVERIFY2(keys.contains(arg), qPrintable(arg));
+        QTest::keyClick(focused(), keys.value(arg));
+    } else if (verb == QStringLiteral("paste")) {
+        QApplication::clipboard()->setText(arg);
+        QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+    } else if (verb == QStringLiteral("click")) {
+        // Clicking into the other field's text.
+        QLineEdit *editor = field(arg)->editor();
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(2, editor->height() / 2));
+    } else if (verb == QStringLiteral("up") || verb == QStringLiteral("down")) {
+        QToolButton *button = verb == QStringLiteral("up") ? field(arg)->upButton() : field(arg)->downButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (verb == QStringLiteral("modal")) {
+        // Answered by the scenario's answerer.
+        toolkit::showMessageDialog(QStringLiteral("modal"));
+        reactivate();
+    } else if (verb == QStringLiteral("hide")) {
+        // What a print does with the box.
+        m_window->GroupBoxStart->hide();
+        m_window->GroupBoxStart->show();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
+void SettingsBoxTest::countScenarios_data()
+{
+    QTest::addColumn<QString>("lowerStart");
+    QTest::addColumn<QString>("upperStart");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<int>("renewals");
+    QTest::addColumn<QString>("range");  // the title's range after the steps
+    QTest::addColumn<int>("beeps");
+
+    auto row = [](const char *name, const char *lowerStart, const char *upperStart, const char *steps,
+                  const char *lower, const char *upper, int renewals, const char *range, int beeps = 0) {
+        QTest::newRow(name) << QString::fromUtf8(lowerStart) << QString::fromUtf8(upperStart)
+                            << QString::fromUtf8(steps) << QString::fromUtf8(lower) << QString::fromUtf8(upper)
+                            << renewals << QString::fromUtf8(range) << beeps;
+    };
+    // Stepping.
+    row("up key at 5", "1", "5", "enter:max|key:Up", "1", "5", 0, "1-5");
+    row("down key at 1", "1", "5", "enter:min|key:Down", "1", "5", 0, "1-5");
+    row("up key", "1", "5", "enter:min|key:Up", "2", "5", 1, "2-5");
+    row("both 3, down in the upper field", "3", "3", "enter:max|key:Down", "3", "3", 2, "3-3");
+    row("both 3, up in the lower field", "3", "3", "enter:min|key:Up", "3", "3", 2, "3-3");
+    row("up key on a text that is no number", "1", "5", "enter:min|type:-|key:Up", "2", "5", 2, "2-5");
+    row("up button", "1", "5", "up:min", "2", "5", 1, "2-5");
+    row("down button at 1", "1", "5", "down:min", "1", "5", 0, "1-5");
+    row("down button", "1", "4", "down:max", "1", "3", 1, "1-3");
+    // Typing and the corrections.
+    row("upper 5, typing 7 over the lower field", "1", "5", "enter:min|type:7", "5", "5", 2, "5-5");
+    row("typing 9 into the upper field", "1", "5", "enter:max|type:9", "1", "9", 1, "1-5");
+    row("typing 9 into the upper field then leaving", "1", "5", "enter:max|type:9|key:Tab", "1", "5", 2,
+        "1-5");
+    row("typing 0 into the lower field then leaving", "1", "5", "enter:min|type:0|key:Tab", "1", "5", 2,
+        "1-5");
+    row("typing -2 then leaving by mouse", "1", "5", "enter:min|type:-2|click:max", "1", "5", 3, "1-5");
+    row("emptying the lower field, then leaving", "3", "5", "enter:min|key:Delete|key:Tab", "", "5", 1,
+        "1-5");
+    row("emptying the upper field while the lower holds 3", "3", "5", "enter:max|key:Backspace", "3", "3",
+        2, "3-3");
+    row("lower above the upper by a second digit", "2", "3", "enter:min|key:Left|type:1", "3", "3", 2,
+        "3-3");
+    const QString separator = QLocale::system().decimalPoint();
+    QTest::newRow("sign and decimal separator taken")
+        << QStringLiteral("1") << QStringLiteral("5") << QStringLiteral("enter:max|type:+4") + separator
+        << QStringLiteral("1") << QStringLiteral("+4") + separator << 3 << QStringLiteral("1-1") << 0;
+    row("paste not filtered", "1", "5", "enter:max|paste:ab", "1", "ab", 1, "1-1");
+    // Refused characters.
+    row("letter refused", "1", "5", "enter:max|type:a", "1", "5", 0, "1-5", 1);
+    row("blank refused", "1", "5", "enter:max|type: ", "1", "5", 0, "1-5", 1);
+    row("Return refused", "1", "5", "enter:max|key:Return", "1", "5", 0, "1-5", 1);
+    row("Enter refused", "1", "5", "enter:max|key:Enter", "1", "5", 0, "1-5", 1);
+    row("input-method text refused", "1", "5", "enter:max|type:３", "1", "5", 0, "1-5", 1);
+    // Losing the focus without leaving.
+    row("a modal box is no leaving", "1", "5", "enter:max|type:9|modal", "1", "9", 1, "1-5");
+    row("hiding the box is no leaving", "1", "5", "enter:max|type:9|hide", "1", "9", 1, "1-5");
+}
+
+// Each row starts from the given texts (set before counting) with the focus
+// on "更新(&N)", runs its steps and compares the texts, the renewals and the
+// range of the last title line.
+void SettingsBoxTest::countScenarios()
+{
+    QFETCH(QString, lowerStart);
+    QFETCH(QString, upperStart);
+    QFETCH(QString, steps);
+    QFETCH(QString, lower);
+    QFETCH(QString, upper);
+    QFETCH(int, renewals);
+    QFETCH(QString, range);
+    QFETCH(int, beeps);
+
+    TFormPelvarin05 &window = startWindow();
+    window.SpinEditKazuMax->setText(upperStart);
+    window.SpinEditKazuMin->setText(lowerStart);
+    window.ButtonNew->setFocus(Qt::OtherFocusReason);
+    window.ButtonNew->click();
+    RenewalCounter counter(window.GroupBoxKaumono1);
+    const int beepsBefore = toolkit::beepCount();
+    testing::ModalAnswerer answerer;
+
+    for (const QString &step : steps.split(u'|'))
+        runStep(step);
+
+    QCOMPARE(window.SpinEditKazuMin->text(), lower);
+    QCOMPARE(window.SpinEditKazuMax->text(), upper);
+    QCOMPARE(counter.count(), renewals);
+    QCOMPARE(window.LabelHyoudai->caption(),
+             QStringLiteral("買う物の種類:いろいろ, 数:") + QString(range).replace(u'-', u'～'));
+    QCOMPARE(toolkit::beepCount() - beepsBefore, beeps);
+    QCOMPARE(answerer.texts(), steps.contains(QStringLiteral("modal")) ? QStringList{QStringLiteral("modal")}
+                                                                       : QStringList{});
+}
+
+void SettingsBoxTest::entrySelection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("Tab") << QStringLiteral("tab") << true;
+    QTest::newRow("Shift+Tab") << QStringLiteral("backtab") << true;
+    QTest::newRow("up button") << QStringLiteral("button") << true;
+    QTest::newRow("click into the text") << QStringLiteral("click") << false;
+}
+
+// Entering the upper field with the keyboard or its arrow button selects the
+// whole text; a click places the caret.
+void SettingsBoxTest::entrySelection()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, selected);
+
+    TFormPelvarin05 &window = startWindow();
+    toolkit::CountField *upper = window.SpinEditKazuMax;
+    window.SpinEditKazuMax->setText(QStringLiteral("45"));
+    QVERIFY(!upper->editor()->testAttribute(Qt::WA_InputMethodEnabled));
+    if (how == QStringLiteral("tab")) {
+        window.SpinEditKazuMin->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    } else if (how == QStringLiteral("backtab")) {
+        window.ButtonGroupBoxStartClose->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == QStringLiteral("button")) {
+        window.ButtonNew->setFocus(Qt::OtherFocusReason);
+        QTest::mousePress(upper->upButton(), Qt::LeftButton);
+        QCOMPARE(upper->text(), QStringLiteral("45"));
+    } else {
+        window.ButtonNew->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(upper->editor(), Qt::LeftButton, {}, QPoint(2, upper->editor()->height() / 2));
+    }
+    QCOMPARE(focused(), upper->editor());
+    QCOMPARE(upper->editor()->selectedText(), selected ? QStringLiteral("45") : QString());
+    if (how == QStringLiteral("button"))
+        QTest::mouseRelease(upper->upButton(), Qt::LeftButton);
+}
+
+// A click steps on release over the button only; held off the button, the
+// repeat pauses.
+void SettingsBoxTest::arrowButtonStepsOnRelease()
+{
+    TFormPelvarin05 &window = startWindow();
+    toolkit::CountField *lower = window.SpinEditKazuMin;
+    QToolButton *up = lower->upButton();
+    RenewalCounter counter(window.GroupBoxKaumono1);
+
+    QTest::mousePress(up, Qt::LeftButton);
+    QCOMPARE(lower->text(), QStringLiteral("1"));
+    QTest::mouseRelease(up, Qt::LeftButton);
+    QCOMPARE(lower->text(), QStringLiteral("2"));
+    QCOMPARE(counter.count(), 1);
+
+    // Held with the mouse off the button: no repeat, and no step on release.
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::mouseMove(up, QPoint(-20, -20));
+    QVERIFY(!up->isDown());
+    QTest::qWait(600);
+    QCOMPARE(lower->text(), QStringLiteral("2"));
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-20, -20));
+    QCOMPARE(lower->text(), QStringLiteral("2"));
+    QCOMPARE(counter.count(), 1);
+}
+
+// Holding steps after 0.4 s, then every 0.1 s, and once more on release.
+void SettingsBoxTest::heldArrowRepeats()
+{
+    TFormPelvarin05 &window = startWindow();
+    toolkit::CountField *upper = window.SpinEditKazuMax;
+    QToolButton *down = upper->downButton();
+    QElapsedTimer clock;
+    QList<qint64> changes;
+    connect(upper, &toolkit::CountField::changed, this, [&] { changes.append(clock.elapsed()); });
+
+    clock.start();
+    QTest::mousePress(down, Qt::LeftButton);
+    QTest::qWait(650);
+    const qsizetype repeats = changes.size();
+    const qint64 released = clock.elapsed();
+    QTest::mouseRelease(down, Qt::LeftButton);
+    QTest::qWait(300);
+    disconnect(upper, &toolkit::CountField::changed, this, nullptr);
+
+    // Steps at about 0.4, 0.5 and 0.6 s, then one on release and no more.
+    QVERIFY2(repeats >= 1 && repeats <= 3, qPrintable(QString::number(repeats)));
+    QVERIFY2(changes.first() >= 398, qPrintable(QString::number(changes.first())));
+    for (qsizetype i = 1; i < repeats; ++i)
+        QVERIFY2(changes.at(i) - changes.at(i - 1) >= 98, qPrintable(QString::number(changes.at(i))));
+    QCOMPARE(changes.size(), repeats + 1);
+    QVERIFY(changes.last() >= released);
+    QCOMPARE(upper->text(), QString::number(5 - changes.size()));
+}
+
+// A renewal that fails during a hold is reported once; the repeat stops and
+// the release no longer steps.
+void SettingsBoxTest::failureWhileHoldingStopsTheRepeat()
+{
+    TFormPelvarin05 &window = startWindow();
+    toolkit::CountField *lower = window.SpinEditKazuMin;
+    QToolButton *up = lower->upButton();
+    QVERIFY(QDir(QStringLiteral("買う物")).rename(QStringLiteral("いろいろ"), QStringLiteral("gone")));
+    testing::ModalAnswerer answerer;
+
+    QTest::mousePress(up, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered().size(), 1, 2000);
+    QCOMPARE(lower->text(), QStringLiteral("2"));
+    QTest::qWait(400);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(lower->text(), QStringLiteral("2"));
+    QVERIFY(!up->isDown());
+}
+
+void SettingsBoxTest::failingNestedRenewalReportedOnce()
+{
+    TFormPelvarin05 &window = startWindow();
+    QVERIFY(QDir(QStringLiteral("買う物")).rename(QStringLiteral("いろいろ"), QStringLiteral("gone")));
+    window.SpinEditKazuMax->setFocus(Qt::TabFocusReason);
+    testing::ModalAnswerer answerer;
+    QTest::keyClick(focused(), Qt::Key_Backspace);
+    reactivate();
+    window.SpinEditKazuMin->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), window.SpinEditKazuMin->editor());
+    answerer.clear();
+    RenewalCounter counter(window.GroupBoxKaumono1);
+
+    // Upper "" reads 1; typing 3 into the lower field corrects it back to "1",
+    // whose nested renewal fails: the correction stays, reported once.
+    typeText(focused(), QStringLiteral("3"));
+    QCOMPARE(answerer.answered().size(), 1);
+    QVERIFY(answerer.texts().first().endsWith(QStringLiteral(".bmp は開けません.")));
+    QCOMPARE(window.SpinEditKazuMin->text(), QStringLiteral("1"));
+    // One renewal was tried (it fails at the first picture of row 1).
+    QCOMPARE(counter.additions(), 1);
+}
+
+// Opening and closing leave the kind, the counts and the sheet as they were;
+// after a print the box lies open over its button, which Tab still reaches.
+void SettingsBoxTest::openAndClose()
+{
+    TFormPelvarin05 &window = startWindow();
+    auto state = [&] {
+        return QString(window.GroupBoxStart->isVisibleTo(&window) ? QStringLiteral("box") : QStringLiteral("-"))
+            + u' ' + (window.ButtonStart->isVisibleTo(&window) ? QStringLiteral("button") : QStringLiteral("-"));
+    };
+    QCOMPARE(state(), QStringLiteral("box -"));
+    const QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
+    const QString title = window.LabelHyoudai->caption();
+    testing::ModalAnswerer answerer;
+
+    QTest::mouseClick(window.ButtonGroupBoxStartClose, Qt::LeftButton);
+    QCOMPARE(state(), QStringLiteral("- button"));
+    QTest::mouseClick(window.ButtonStart, Qt::LeftButton);
+    QCOMPARE(state(), QStringLiteral("box -"));
+    QTest::mouseClick(window.ButtonGroupBoxStartClose, Qt::LeftButton);
+
+    // What a print does: both hidden, then both shown again.
+    window.PanelButtons->hide();
+    window.GroupBoxStart->hide();
+    window.GroupBoxStart->show();
+    window.PanelButtons->show();
+    QCOMPARE(state(), QStringLiteral("box button"));
+    window.ButtonNew->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), window.ButtonStart);
+    QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(state(), QStringLiteral("box -"));
+
+    QVERIFY(item);
+    QCOMPARE(window.LabelHyoudai->caption(), title);
+    QCOMPARE(window.ComboBoxKauMonoShurui->currentText(), QStringLiteral("いろいろ"));
+    QCOMPARE(window.SpinEditKazuMin->text(), QStringLiteral("1"));
+    QCOMPARE(window.SpinEditKazuMax->text(), QStringLiteral("5"));
+    QCOMPARE(answerer.texts(), QStringList{});
+}
+
+PELVARIN_TEST_MAIN(SettingsBoxTest)
+#include "tst_settingsbox.moc"
