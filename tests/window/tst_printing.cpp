@@ -374,8 +374,17 @@ private Q_SLOTS:
 
 void PrintingTest::initTestCase()
 {
-    if (serviceDir().isEmpty() || !QFile::exists(serviceDir() + QStringLiteral("/env")))
+    QFile environment(serviceDir() + QStringLiteral("/env"));
+    if (serviceDir().isEmpty() || !environment.open(QIODevice::ReadOnly))
         QSKIP("no private print service: scripts/print-service start needs root");
+    // The service's environment (its socket in CUPS_SERVER) holds before the
+    // first request to it.
+    for (const QByteArray &line : environment.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            qputenv(line.left(equals).constData(), line.mid(equals + 1));
+    }
+    QVERIFY(!qEnvironmentVariable("CUPS_SERVER").isEmpty());
     // The print service's client reads the user's default printer from the
     // home folder and from these variables: none of them may interfere.
     QVERIFY(m_home.isValid());
