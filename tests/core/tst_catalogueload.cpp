@@ -16,17 +16,10 @@
 
 namespace {
 
-template <std::size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
+using testing::raw;
 
-QByteArray sj(QStringView text)
-{
-    const std::string bytes = testing::sj(text);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
+
+QByteArray sj(QStringView text) { return testing::sjBytes(text); }
 
 // Bytes in memory, handed out at most chunk bytes per read. A read at
 // failAt bytes raises EInOutError with code 1117; reads after the end of

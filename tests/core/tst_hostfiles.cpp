@@ -19,18 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray qbytes(const std::string &bytes)
-{
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
+using testing::raw;
 
-QByteArray sj(QStringView text) { return qbytes(testing::sj(text)); }
+using testing::qbytes;
 
-template <std::size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
+QByteArray sj(QStringView text) { return testing::sjBytes(text); }
+
 
 // The failure of reading a whole file: its code and message, or code 0 and
 // the file's bytes when it was read.

@@ -11,18 +11,10 @@
 
 namespace {
 
-// Bytes of a literal, 0x00 bytes included.
-template <std::size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
+using testing::raw;
 
-QByteArray sj(QStringView text)
-{
-    const std::string bytes = testing::sj(text);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
+
+QByteArray sj(QStringView text) { return testing::sjBytes(text); }
 
 QByteArrayList toList(const std::vector<std::string> &texts)
 {

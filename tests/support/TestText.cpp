@@ -16,6 +16,8 @@ std::string sj(QStringView text)
     return std::string(b.constData(), size_t(b.size()));
 }
 
+QByteArray sjBytes(QStringView text) { return qbytes(sj(text)); }
+
 QString fromSj(std::string_view bytes)
 {
     QStringDecoder decoder("windows-31j");

@@ -16,6 +16,16 @@ namespace testing {
 std::string sj(QStringView text);
 // The text of code page 932 bytes, for messages in failed comparisons.
 QString fromSj(std::string_view bytes);
+// The code page 932 bytes of a text written in the test source, as a QByteArray.
+QByteArray sjBytes(QStringView text);
+// A std::string's bytes as a QByteArray.
+inline QByteArray qbytes(const std::string &b) { return QByteArray(b.data(), qsizetype(b.size())); }
+// The bytes of a literal, 0x00 bytes included.
+template <std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
 // Bytes as a std::string, for building fixtures with control bytes.
 inline std::string bytes(const QByteArray &b) { return std::string(b.constData(), size_t(b.size())); }
 

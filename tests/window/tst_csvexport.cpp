@@ -149,7 +149,7 @@ private:
 const QString CsvFilter = u"csvファイル (*.csv)"_s;
 const QString TextFilter = u"textファイル (*.txt)"_s;
 
-QByteArray sjBytes(QStringView text) { return QByteArray::fromStdString(testing::sj(text)); }
+using testing::sjBytes;
 
 QString absolute(const QString &relative) { return QDir::current().absoluteFilePath(relative); }
 

@@ -19,12 +19,7 @@ namespace {
 const QString KindsFile = QStringLiteral("買う物/買う物の種類.txt");
 const QString BrokenMessage = QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。");
 
-// Code page 932 bytes of a text written here; \0 and line ends kept.
-QByteArray sjBytes(const QString &text)
-{
-    const std::string bytes = testing::sj(text);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
+using testing::sjBytes;
 
 QStringList entriesOf(const toolkit::KindSelector *selector)
 {
