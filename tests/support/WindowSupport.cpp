@@ -10,10 +10,23 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 
 namespace testing {
 
 void prepareTestApplication(QApplication &application) { toolkit::prepareApplication(application); }
+
+void showWindow(TFormPelvarin05 &window, bool active)
+{
+    window.show();
+    if (active) {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("the window did not become active");
+    } else if (!QTest::qWaitForWindowExposed(&window)) {
+        qFatal("the window was not exposed");
+    }
+}
 
 void copySampleData()
 {

@@ -18,6 +18,10 @@ namespace testing {
 // Prepares the application as the program's entry does.
 void prepareTestApplication(QApplication &application);
 
+// Shows the window and waits until it is exposed, or active when asked;
+// ends the test program when that does not happen.
+void showWindow(TFormPelvarin05 &window, bool active = false);
+
 // Copies the sample data folder "買う物" into the current directory.
 void copySampleData();
 

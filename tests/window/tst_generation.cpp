@@ -54,8 +54,7 @@ private:
     void start(int lower, int upper)
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        testing::showWindow(*m_window);
         m_window->SpinEditKazuMax->setText(QString::number(upper));
         m_window->SpinEditKazuMin->setText(QString::number(lower));
         m_window->ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));

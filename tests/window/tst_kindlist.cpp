@@ -41,9 +41,7 @@ private:
     TFormPelvarin05 &startWindow()
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qFatal("the window was not shown");
+        testing::showWindow(*m_window);
         return *m_window;
     }
 

@@ -337,8 +337,7 @@ private:
     TFormPelvarin05 &startWindow()
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        m_window->show();
-        (void)QTest::qWaitForWindowExposed(m_window.get());
+        testing::showWindow(*m_window);
         return *m_window;
     }
     TFormPelvarin05 &window() { return *m_window; }

@@ -84,10 +84,7 @@ private:
     TFormPelvarin05 &startWindow()
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
-            qFatal("the window did not become active");
+        testing::showWindow(*m_window, true);
         return *m_window;
     }
     // After a modal box the offscreen platform leaves no window active.

@@ -27,9 +27,7 @@ private:
     TFormPelvarin05 &startWindow()
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qFatal("the window was not exposed");
+        testing::showWindow(*m_window);
         return *m_window;
     }
     QWidget *control(const char *name) const
