@@ -113,27 +113,16 @@ void SheetGroupBox::paintEvent(QPaintEvent *)
     const QString caption = title();
     if (caption.isEmpty())
         return;
-    QString shown = caption;
-    QChar accelerator;
-    qsizetype underlined = -1;
-    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
-        if (shown.at(i) == u'&') {
-            shown.remove(i, 1);
-            if (shown.at(i) != u'&' && underlined < 0) {
-                underlined = i;
-                accelerator = shown.at(i);
-            }
-        }
-    }
+    const ShownCaption shown = shownCaption(caption);
     const int left = 8;
-    const int textWidth = metrics.horizontalAdvance(shown);
+    const int textWidth = metrics.horizontalAdvance(shown.text);
     painter.fillRect(QRect(left, 0, textWidth, textHeight), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
     const int baseline = textHeight - metrics.descent();
-    painter.drawText(QPoint(left, baseline), shown);
-    if (underlined >= 0) {
-        const int x = left + metrics.horizontalAdvance(shown.left(underlined));
-        const int w = metrics.horizontalAdvance(accelerator);
+    painter.drawText(QPoint(left, baseline), shown.text);
+    if (shown.underlined >= 0) {
+        const int x = left + metrics.horizontalAdvance(shown.text.left(shown.underlined));
+        const int w = metrics.horizontalAdvance(shown.text.at(shown.underlined));
         painter.drawLine(x, baseline + 1, x + w - 1, baseline + 1);
     }
 }
@@ -149,23 +138,28 @@ void SheetButton::setCaption(const QString &text)
     setText(text);
     // Drop the mnemonic shortcut Qt grabs for "&x"; the navigator handles it.
     setShortcut(QKeySequence());
-    QString plain = text;
-    plain.remove(u'&');
-    setAccessibleName(plain);
+    setAccessibleName(shownCaption(text).text);
+}
+
+ShownCaption shownCaption(const QString &caption)
+{
+    ShownCaption shown;
+    shown.text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption.at(i) != u'&' && shown.underlined < 0)
+                shown.underlined = shown.text.size();
+        }
+        shown.text.append(caption.at(i));
+    }
+    return shown;
 }
 
 QChar acceleratorOf(const QString &caption)
 {
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) != u'&')
-            continue;
-        if (caption.at(i + 1) == u'&') {
-            ++i;
-            continue;
-        }
-        return caption.at(i + 1).toUpper();
-    }
-    return QChar();
+    const ShownCaption shown = shownCaption(caption);
+    return shown.underlined < 0 ? QChar() : shown.text.at(shown.underlined).toUpper();
 }
 
 bool isGraphicControl(const QObject *object)

@@ -91,6 +91,14 @@ public:
     void setCaption(const QString &text);
 };
 
+// A caption as shown: without its "&" marks ("&&" shows one ampersand), and
+// the position of the underlined accelerator character, -1 when there is none.
+struct ShownCaption {
+    QString text;
+    qsizetype underlined = -1;
+};
+ShownCaption shownCaption(const QString &caption);
+
 // The accelerator letter of a caption ("更新(&N)" gives 'N'), upper case; a
 // null character when the caption has none ("&&" is a literal ampersand).
 QChar acceleratorOf(const QString &caption);
