@@ -1,6 +1,8 @@
 // The program: creates the application and the one window and runs the
-// message loop until the window is closed.
+// message loop until the window is closed. It defines no command line of its
+// own; Qt's standard options are Qt's.
 
+#include "ApplicationIcon.h"
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 
@@ -11,6 +13,11 @@ int main(int argc, char *argv[])
     toolkit::prepareProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
+    // The icon of the boxes that may come up before the window; the desktop
+    // entry's name ties the window to its menu entry and icon (on Wayland the
+    // compositor takes the icon from there).
+    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setDesktopFileName(QString::fromUtf16(DesktopEntryId));
 
     TFormPelvarin05 window;
     window.show();

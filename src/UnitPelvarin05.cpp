@@ -1,5 +1,6 @@
 #include "UnitPelvarin05.h"
 
+#include "ApplicationIcon.h"
 #include "output/FitToPage.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/ComponentRegistry.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +111,7 @@ void TFormPelvarin05::buildLayout()
 
     setWindowTitle(QStringLiteral("ペルバリン"));
     setAccessibleName(windowTitle());
+    setWindowIcon(applicationIcon());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -355,15 +358,32 @@ void TFormPelvarin05::ButtonGroupBoxStartCloseClick(QObject *)
 void TFormPelvarin05::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_frameFitted)
+    fitFrame();
+    if (m_shown)
         return;
-    m_frameFitted = true;
-    // The layout's outer size counts the frame and caption bar where the
-    // window system reports them.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && frame.isValid()
-        && (frame.width() > 0 || frame.height() > 0))
-        resize(OuterSize - frame);
+    m_shown = true;
     if (!QApplication::focusWidget())
         ButtonNew->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TFormPelvarin05::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        fitFrame();
+}
+
+void TFormPelvarin05::fitFrame()
+{
+    // A start request (maximised, minimised) changes the state, not the
+    // layout: the outer size is fitted in the normal state only.
+    if (m_frameFitted || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // Where the window system has not reported a frame (yet), the outer size
+    // is the client size.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (!frame.isValid() || (frame.width() <= 0 && frame.height() <= 0))
+        return;
+    m_frameFitted = true;
+    resize(OuterSize - frame);
 }

@@ -126,10 +126,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildLayout();
     void wireEvents();
+    // Once the window system reports the frame of the window in its normal
+    // state, sizes the window so that frame and caption bar included it has
+    // the layout's outer size. Done once; a window started maximised or
+    // minimised gets it when it is first restored.
+    void fitFrame();
     // Places a control by its layout geometry, scaled to the screen's density.
     void place(QWidget *control, int left, int top, int width, int height) const;
     QFont windowFont() const;
@@ -146,6 +152,7 @@ private:
     int m_windowFontHeight = 12;
     int m_textHeight = 12;
     bool m_frameFitted = false;
+    bool m_shown = false;
 };
 
 extern TFormPelvarin05 *FormPelvarin05;

@@ -1,6 +1,7 @@
 #include "toolkit/KindSelector.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -11,16 +12,44 @@ namespace toolkit {
 // for whatever reason, Return or Enter) Qt makes the entry equal to the text
 // current and reports it as activated; the field marks that time, so that the
 // selector can tell it from a choice of the user.
+// Text still being composed in an input method is no edit: Qt removes the
+// selected text as soon as a composition starts and reports that as an edit;
+// the field marks that time too, and puts the selected text back when the
+// composition ends without a commit. The committed conversion is the edit.
 class KindEdit : public QLineEdit {
 public:
     explicit KindEdit(QWidget *parent) : QLineEdit(parent) {}
     bool finishing() const { return m_finishing > 0; }
+    bool composing() const { return m_composingEvent > 0; }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         const Finishing finishing(m_finishing);
         QLineEdit::focusOutEvent(event);
+        m_composition = false;
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        const bool composingOnly = event->commitString().isEmpty() && event->replacementLength() == 0;
+        if (!composingOnly) {
+            QLineEdit::inputMethodEvent(event);
+            m_composition = false;
+            startComposition(event);
+            return;
+        }
+        startComposition(event);
+        {
+            const Finishing composingEvent(m_composingEvent);
+            QLineEdit::inputMethodEvent(event);
+        }
+        if (event->preeditString().isEmpty() && m_composition) {
+            m_composition = false;
+            if (text() != m_textBefore) {
+                setText(m_textBefore);
+                setSelection(m_selectionStart, m_selectionLength);
+            }
+        }
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -33,6 +62,17 @@ protected:
     }
 
 private:
+    // Notes the text and its selection when a composition starts.
+    void startComposition(const QInputMethodEvent *event)
+    {
+        if (m_composition || event->preeditString().isEmpty())
+            return;
+        m_composition = true;
+        m_textBefore = text();
+        m_selectionStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        m_selectionLength = int(selectedText().size());
+    }
+
     struct Finishing {
         explicit Finishing(int &depth) : m_depth(depth) { ++m_depth; }
         ~Finishing() { --m_depth; }
@@ -41,6 +81,11 @@ private:
         int &m_depth;
     };
     int m_finishing = 0;
+    int m_composingEvent = 0;
+    bool m_composition = false;
+    QString m_textBefore;
+    int m_selectionStart = 0;
+    int m_selectionLength = 0;
 };
 
 KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new KindEdit(this))
@@ -54,7 +99,10 @@ KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new Kind
     // Edits of the field arrive as textEdited only; a choice from the list or
     // by the arrow keys as activated only (the field's text is then set by Qt,
     // which is no edit).
-    m_edited = connect(m_edit, &QLineEdit::textEdited, this, &KindSelector::kindChanged);
+    m_edited = connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        if (!m_edit->composing())
+            Q_EMIT kindChanged();
+    });
     m_chosen = connect(this, &QComboBox::activated, this, [this] {
         if (!m_edit->finishing())
             Q_EMIT kindChanged();

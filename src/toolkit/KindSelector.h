@@ -10,7 +10,7 @@ class KindEdit;
 // Return adds nothing to the list, 8 entries visible at a time.
 // A change of the kind is every change of the text made by the user: each
 // edit of the field (typed or deleted characters, committed input-method
-// text, cut, paste) and each choice of an entry from the list with the mouse
+// text, cut, paste; text still being composed is none) and each choice of an entry from the list with the mouse
 // or by stepping with the arrow keys, also of the entry equal to the text.
 // Tab, Return or any other loss of focus is no choice, even when the text
 // equals an entry; a text set by the program is no change.
