@@ -10,7 +10,8 @@
 namespace toolkit {
 
 // The Unicode text of code page 932 bytes (Windows-31J: 0x5C is the backslash,
-// 0x81 0x60 is U+FF5E). Bytes that form no character become U+FFFD.
+// 0x81 0x60 is U+FF5E). Bytes that form no character, a lead byte at the very
+// end included, become U+FFFD.
 QString fromCp932(std::string_view bytes);
 
 // The code page 932 bytes of a text. A character code page 932 lacks becomes

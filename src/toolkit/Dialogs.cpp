@@ -23,10 +23,20 @@ std::string withClosingPeriod(std::string cp932Message)
     return cp932Message;
 }
 
+QString shownText(const QString &text)
+{
+    if (text.size() <= longestShownText)
+        return text;
+    qsizetype cut = longestShownText;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 void showFailureReport(const std::string &cp932Message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(),
-                    fromCp932(withClosingPeriod(cp932Message)), QMessageBox::Ok);
+                    shownText(fromCp932(withClosingPeriod(cp932Message))), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("FailureReport"));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -40,7 +50,7 @@ void showMessageDialog(const QString &text)
     dialog.setWindowTitle(applicationTitle());
     dialog.setWindowModality(Qt::ApplicationModal);
 
-    auto *label = new QLabel(text, &dialog);
+    auto *label = new QLabel(shownText(text), &dialog);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     const QScreen *screen = QGuiApplication::primaryScreen();

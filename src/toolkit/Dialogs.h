@@ -11,9 +11,17 @@ namespace toolkit {
 // after "." in byte order.
 std::string withClosingPeriod(std::string cp932Message);
 
+// The text a dialog shows for a message: the message itself, or, when it is
+// longer than longestShownText characters, its first longestShownText
+// characters followed by "…" (a message naming a path built from a huge
+// catalogue line would otherwise keep the window busy for minutes while the
+// box lays it out).
+constexpr qsizetype longestShownText = 4096;
+QString shownText(const QString &text);
+
 // The failure report: the system's modal message box owned by the application,
 // caption the application title, stop icon, one "OK", the message with its
-// closing period. Returns when the user closes it.
+// closing period, as shownText gives it. Returns when the user closes it.
 void showFailureReport(const std::string &cp932Message);
 
 // The message dialog: modal, centred on the screen, caption the application

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,7 +176,54 @@ Rows cellsOf(const catalogue::CatalogueTable &table)
     return rows;
 }
 
-enum class Fault { TargetBecomesFolder, MissingFolder, DeniedOnCreate, FailsAtClose, WriteBeyondLimit };
+enum class Fault {
+    TargetBecomesFolder,
+    MissingFolder,
+    DeniedOnCreate,
+    FailsAtClose,
+    WriteBeyondLimit,
+    FullFileSystem,
+    ReadOnlyFileSystem
+};
+
+// A small file system of its own mounted on a folder for one test (mounting
+// needs root); unmounted when the object goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Fills the file system with a hidden file until no byte fits any more.
+    bool fill()
+    {
+        const int file = ::open((m_folder + "/.filler").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        while (::write(file, block.constData(), size_t(block.size())) > 0) {
+        }
+        while (::write(file, "f", 1) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(file);
+        return full;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -420,6 +468,8 @@ void CsvExportTest::failureLeavesExistingFile_data()
                                                           << u"I/O エラー (28)"_s;
     QTest::newRow("write beyond the file size limit") << Fault::WriteBeyondLimit << target
                                                       << u"I/O エラー (27)"_s;
+    QTest::newRow("full file system") << Fault::FullFileSystem << target << u"I/O エラー (28)"_s;
+    QTest::newRow("read-only file system") << Fault::ReadOnlyFileSystem << target << u"I/O エラー (30)"_s;
 }
 
 void CsvExportTest::failureLeavesExistingFile()
@@ -428,7 +478,17 @@ void CsvExportTest::failureLeavesExistingFile()
     QFETCH(QString, target);
     QFETCH(QString, message);
     const QByteArray previous = "previous\r\n";
+    std::unique_ptr<SmallFileSystem> smallFileSystem;
+    if (fault == Fault::FullFileSystem || fault == Fault::ReadOnlyFileSystem) {
+        smallFileSystem = std::make_unique<SmallFileSystem>(absolute(u"買うもの"_s));
+        if (!smallFileSystem->mounted())
+            QSKIP("mounting a small file system needs root");
+    }
     testing::writeFile(u"買うもの/x.csv"_s, previous);
+    if (fault == Fault::FullFileSystem)
+        QVERIFY(smallFileSystem->fill());
+    if (fault == Fault::ReadOnlyFileSystem)
+        QVERIFY(smallFileSystem->makeReadOnly());
     const QStringList before = entriesOf(u"買うもの"_s);
     const Rows table = cellsOf(window().StringGridKauMono);
 
@@ -443,6 +503,8 @@ void CsvExportTest::failureLeavesExistingFile()
         };
         break;
     case Fault::MissingFolder:
+    case Fault::FullFileSystem:
+    case Fault::ReadOnlyFileSystem:
         break;
     case Fault::DeniedOnCreate:
         toolkit::injectFault(toolkit::InjectedFault{toolkit::InjectedFault::Open, "/x.csv", EACCES});

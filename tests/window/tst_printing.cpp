@@ -364,6 +364,7 @@ private Q_SLOTS:
     void noPrinter();
     void serviceErrorIsReported();
     void refusedJobIsReported();
+    void serviceStopsBetweenSetUpAndPrint();
     void printerObjectFailures_data();
     void printerObjectFailures();
     void setUpCancelChangesNothing();
@@ -604,6 +605,60 @@ void PrintingTest::refusedJobIsReported()
     QVERIFY(window.GroupBoxStart->isVisible());
     QVERIFY(!item.isNull());
     QVERIFY(!toolkit::Printer().printing());
+}
+
+void PrintingTest::serviceStopsBetweenSetUpAndPrint()
+{
+    TFormPelvarin05 &window = startWindow();
+    DialogScript setUp({[](QWidget *dialog) {
+        choosePrinter(dialog, OtherQueue);
+        qobject_cast<QDialog *>(dialog)->accept();
+    }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(setUp.remaining(), 0);
+    QCOMPARE(toolkit::Printer().printerName(), OtherQueue);
+
+    struct Restore {
+        bool halted = true;
+        ~Restore()
+        {
+            if (halted)
+                service({QStringLiteral("start")});
+        }
+    } restore;
+    QVERIFY(service({QStringLiteral("halt")}));
+    QList<QPointer<QWidget>> items;
+    for (int row = 1; row <= 4; ++row)
+        for (QWidget *item : testing::itemsOf(window, row))
+            items.append(item);
+    const QString titleLine = window.LabelHyoudai->caption();
+
+    // The job the printer was set up for cannot be handed over: reported,
+    // the controls come back and the sheet stays.
+    testing::ModalAnswerer answerer;
+    window.ButtonPrintOut->click();
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().first().objectName, QStringLiteral("FailureReport"));
+    // Refused when the job begins, or when it is handed over.
+    const QString report = answerer.texts().first();
+    QVERIFY2(report == QStringLiteral("選択したプリンタは有効ではありません.")
+                 || report.startsWith(QStringLiteral("印刷ジョブは受け付けられませんでした")),
+             qPrintable(report));
+    QVERIFY(window.PanelButtons->isVisible());
+    QVERIFY(window.GroupBoxStart->isVisible());
+    QVERIFY(!toolkit::Printer().printing());
+    for (const QPointer<QWidget> &item : items)
+        QVERIFY(!item.isNull());
+    QCOMPARE(window.LabelHyoudai->caption(), titleLine);
+
+    // Once the service is back, the printer chosen in the set-up prints again.
+    QVERIFY(service({QStringLiteral("start")}));
+    restore.halted = false;
+    answerer.clear();
+    QCOMPARE(printTo(OtherQueue, answerer).size(), 1);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(toolkit::Printer().printerName(), OtherQueue);
+    QVERIFY(items.first().isNull());
 }
 
 void PrintingTest::printerObjectFailures_data()
