@@ -17,17 +17,22 @@ QImage loadPicture(std::string_view cp932Path)
     } catch (const EInOutError &) {
         throw EFOpenError(generation::cannotOpenMessage(cp932Path));
     }
-    if (generation::checkBitmapStart(bytes) == generation::BitmapStart::Empty)
+    return decodePicture(bytes);
+}
+
+QImage decodePicture(std::string_view fileBytes)
+{
+    if (generation::checkBitmapStart(fileBytes) == generation::BitmapStart::Empty)
         return QImage();
 
-    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QByteArray data = QByteArray::fromRawData(fileBytes.data(), qsizetype(fileBytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     QImage picture = reader.read();
     if (picture.isNull())
         throw EInvalidGraphic(generation::invalidBitmapMessage());
-    // Detach from the file's bytes, which go away with this call.
+    // Detach from the caller's bytes, which may go away after this call.
     picture.detach();
     return picture;
 }

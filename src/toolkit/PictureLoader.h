@@ -14,4 +14,11 @@ namespace toolkit {
 // none that can be decoded within sane memory.
 QImage loadPicture(std::string_view cp932Path);
 
+// Decodes a picture file's whole content as loadPicture does after reading
+// it. Takes the bytes; gives a picture that owns its pixels (a null picture
+// of 0 x 0 pixels for no bytes). Raises EReadError for a content shorter than
+// a bitmap's file header; EInvalidGraphic when it is no bitmap or none that
+// can be decoded within sane memory.
+QImage decodePicture(std::string_view fileBytes);
+
 } // namespace toolkit

@@ -1,0 +1,137 @@
+// A whole catalogue file loaded into the table. The first input byte picks
+// how many bytes the source hands out per read (1 to 256), the rest is the
+// file. The load must give the same table whatever the source's chunking,
+// read the source no further than once past its end, keep every cell within
+// the file's bytes, and hand a read error on with the whole lines before it
+// kept.
+
+#include "FuzzCheck.h"
+
+#include "catalogue/CatalogueLoad.h"
+#include "catalogue/CatalogueTable.h"
+#include "catalogue/IoErrorMessages.h"
+#include "toolkit/Failure.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The bytes handed out at most chunk bytes per read; a read at failAt bytes
+// raises EInOutError.
+class MemorySource : public catalogue::ByteSource {
+public:
+    MemorySource(std::string_view bytes, std::size_t chunk,
+                 std::size_t failAt = std::numeric_limits<std::size_t>::max())
+        : m_bytes(bytes), m_chunk(chunk), m_failAt(failAt)
+    {
+    }
+
+    std::size_t read(char *buffer, std::size_t capacity) override
+    {
+        FUZZ_REQUIRE(capacity > 0);
+        if (m_pos == m_failAt)
+            catalogue::raiseInOutError(1117);
+        const std::size_t left = m_bytes.size() - m_pos;
+        if (left == 0)
+            ++m_readsAfterEnd;
+        const std::size_t count = std::min({capacity, m_chunk, left, m_failAt - m_pos});
+        std::memcpy(buffer, m_bytes.data() + m_pos, count);
+        m_pos += count;
+        return count;
+    }
+
+    int readsAfterEnd() const { return m_readsAfterEnd; }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_chunk;
+    std::size_t m_failAt;
+    std::size_t m_pos = 0;
+    int m_readsAfterEnd = 0;
+};
+
+void load(catalogue::CatalogueTable &table, catalogue::ByteSource &source)
+{
+    std::vector<std::string> fields;
+    catalogue::loadCatalogueLines(source, table, fields);
+}
+
+// Every cell of rows 0..RowCount-1, columns 0..ColCount-1, in order.
+std::vector<std::string> cellsOf(const catalogue::CatalogueTable &table)
+{
+    std::vector<std::string> cells;
+    for (int row = 0; row < table.RowCount(); ++row)
+        for (int col = 0; col < table.ColCount(); ++col)
+            cells.push_back(table.Cells(col, row));
+    return cells;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t chunk = std::size_t(data[0]) + 1;
+    const std::string_view file(reinterpret_cast<const char *>(data) + 1, size - 1);
+
+    catalogue::CatalogueTable whole;
+    MemorySource wholeSource(file, file.size() + 1);
+    load(whole, wholeSource);
+    FUZZ_REQUIRE(wholeSource.readsAfterEnd() <= 1);
+
+    catalogue::CatalogueTable chunked;
+    MemorySource chunkedSource(file, chunk);
+    load(chunked, chunkedSource);
+    FUZZ_REQUIRE(chunkedSource.readsAfterEnd() <= 1);
+    FUZZ_REQUIRE(chunked.RowCount() == whole.RowCount());
+    FUZZ_REQUIRE(chunked.ColCount() == whole.ColCount());
+    const std::vector<std::string> cells = cellsOf(whole);
+    FUZZ_REQUIRE(cellsOf(chunked) == cells);
+
+    // A row per line at most, and cells that are pieces of a line.
+    const std::string_view text = file.substr(0, file.find('\x1A'));
+    const auto lines = std::count(text.begin(), text.end(), '\r') + 1;
+    FUZZ_REQUIRE(whole.RowCount() <= std::max<std::ptrdiff_t>(lines, 1));
+    FUZZ_REQUIRE(whole.ColCount() >= 2);
+    FUZZ_REQUIRE(std::size_t(whole.ColCount()) <= std::max<std::size_t>(text.size(), 2));
+    std::size_t cellBytes = 0;
+    for (const std::string &cell : cells) {
+        FUZZ_REQUIRE(cell.find_first_of(std::string_view("\r\0\x1A", 3)) == std::string::npos);
+        cellBytes += cell.size();
+    }
+    FUZZ_REQUIRE(cellBytes <= text.size());
+    FUZZ_REQUIRE(whole.Cells(0, whole.RowCount()).empty());
+    FUZZ_REQUIRE(whole.Cells(whole.ColCount(), 0).empty());
+
+    // A read error part way: raised on, with no more rows than the whole load.
+    catalogue::CatalogueTable broken;
+    MemorySource failingSource(file, chunk, file.size() / 2);
+    bool raised = false;
+    try {
+        load(broken, failingSource);
+    } catch (const EInOutError &) {
+        raised = true;
+    }
+    FUZZ_REQUIRE(raised || text.size() <= file.size() / 2);
+    FUZZ_REQUIRE(broken.RowCount() <= whole.RowCount());
+    FUZZ_REQUIRE(broken.ColCount() <= whole.ColCount());
+    // Each stored row is its whole line; the last row may be none at all.
+    for (int row = 0; row < broken.RowCount(); ++row) {
+        bool same = true;
+        bool empty = true;
+        for (int col = 0; col < whole.ColCount(); ++col) {
+            same = same && broken.Cells(col, row) == whole.Cells(col, row);
+            empty = empty && broken.Cells(col, row).empty();
+        }
+        FUZZ_REQUIRE(same || (empty && row + 1 == broken.RowCount()));
+    }
+    return 0;
+}
