@@ -7,6 +7,7 @@ namespace catalogue {
 
 namespace {
 const std::string emptyText;
+constexpr std::size_t InPlaceColumns = 2;
 }
 
 void CatalogueTable::setRowCount(int rows) { m_rowCount = std::max(rows, 1); }
@@ -17,10 +18,13 @@ const std::string &CatalogueTable::Cells(int col, int row) const
 {
     if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= m_rows.size())
         return emptyText;
-    const std::vector<std::string> &columns = m_rows[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(col) >= columns.size())
+    const Row &stored = m_rows[static_cast<std::size_t>(row)];
+    const auto c = static_cast<std::size_t>(col);
+    if (c < InPlaceColumns)
+        return stored.first[c];
+    if (!stored.further || c - InPlaceColumns >= stored.further->size())
         return emptyText;
-    return columns[static_cast<std::size_t>(col)];
+    return (*stored.further)[c - InPlaceColumns];
 }
 
 void CatalogueTable::setCell(int col, int row, std::string text)
@@ -29,17 +33,27 @@ void CatalogueTable::setCell(int col, int row, std::string text)
         throw std::out_of_range("catalogue cell index below 0");
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(col);
-    if (text.empty() && (r >= m_rows.size() || c >= m_rows[r].size()))
-        return; // an unstored cell already reads empty
+    if (text.empty()) {
+        // An unstored cell already reads empty.
+        if (r >= m_rows.size())
+            return;
+        const Row &stored = m_rows[r];
+        if (c >= InPlaceColumns && (!stored.further || c - InPlaceColumns >= stored.further->size()))
+            return;
+    }
     if (r >= m_rows.size())
         m_rows.resize(r + 1);
-    std::vector<std::string> &columns = m_rows[r];
-    if (c >= columns.size()) {
-        if (columns.capacity() == 0)
-            columns.reserve(std::max<std::size_t>(c + 1, 2)); // a row has a name and a price
-        columns.resize(c + 1);
+    Row &stored = m_rows[r];
+    if (c < InPlaceColumns) {
+        stored.first[c] = std::move(text);
+        return;
     }
-    columns[c] = std::move(text);
+    if (!stored.further)
+        stored.further = std::make_unique<std::vector<std::string>>();
+    std::vector<std::string> &further = *stored.further;
+    if (c - InPlaceColumns >= further.size())
+        further.resize(c - InPlaceColumns + 1);
+    further[c - InPlaceColumns] = std::move(text);
 }
 
 } // namespace catalogue

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,10 @@ namespace catalogue {
 // counts of the rows and columns in use. Cells do not depend on the counts:
 // lowering a count erases nothing, and a cell outside the counts keeps its
 // text. A cell never written, or last written with empty text, reads empty.
-// Storage is a list of rows, each a list of its columns, grown on demand
-// up to the last cell written with text.
+// Storage is a list of rows grown on demand up to the last row written with
+// text; a row holds its name and price cells in place and further columns in
+// a list of its own, made only for a row that has them. The rows are kept in
+// blocks, so that a large catalogue is never moved or copied as it grows.
 class CatalogueTable {
 public:
     // Gives the rows in use, at least 1.
@@ -45,7 +49,27 @@ private:
     int m_colCount = 2;
     int m_fixedRows = 0;
     int m_fixedCols = 0;
-    std::vector<std::vector<std::string>> m_rows;
+    struct Row {
+        Row() = default;
+        Row(const Row &other)
+            : first{other.first[0], other.first[1]},
+              further(other.further ? std::make_unique<std::vector<std::string>>(*other.further) : nullptr)
+        {
+        }
+        Row &operator=(const Row &other)
+        {
+            if (this != &other)
+                *this = Row(other);
+            return *this;
+        }
+        Row(Row &&) noexcept = default;
+        Row &operator=(Row &&) noexcept = default;
+        ~Row() = default;
+
+        std::string first[2];
+        std::unique_ptr<std::vector<std::string>> further;
+    };
+    std::deque<Row> m_rows;
 };
 
 } // namespace catalogue

@@ -1,0 +1,117 @@
+#pragma once
+
+// What the benchmark programs share: timing with medians, the figure lines
+// they print, the synthetic data they write into a temporary folder, and the
+// process's memory as the kernel reports it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+namespace bench {
+
+// Milliseconds a call takes on the steady clock.
+template <typename Call>
+double millisecondsOf(Call &&call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The median of the samples (the mean of the middle two for an even count);
+// 0 for none.
+double median(std::vector<double> samples);
+
+// One printed figure: the path, the measured value, the floor it is held
+// against, their ratio and the goal, each already formatted, and whether the
+// goal is met. A figure without a goal is reported and never missed.
+struct Figure {
+    std::string path;
+    std::string value;
+    std::string floor;
+    std::string ratio;
+    std::string goal;
+    bool met = true;
+};
+
+// Formats a duration in milliseconds, a size in mebibytes, a ratio.
+std::string ms(double milliseconds);
+std::string mib(double bytes);
+std::string times(double ratio);
+
+// The figure of a median against a floor median with a goal on their ratio
+// (goal 0: no goal). A floor under 0.01 ms gives no ratio, and misses a goal.
+Figure ratioFigure(const std::string &path, double value, double floor, double goal);
+
+// Prints each figure as one line as it comes (the columns of scripts/bench)
+// and gives the exit status of the program: 1 when a goal was missed, else 0.
+class Report {
+public:
+    void add(const Figure &figure);
+    // A path that could not be measured, with the reason.
+    void skipped(const std::string &path, const std::string &reason);
+    int exitStatus() const { return m_missed ? 1 : 0; }
+
+private:
+    bool m_missed = false;
+};
+
+// The process's resident set and its peak (VmRSS, VmHWM of
+// /proc/self/status) in bytes; 0 when the kernel does not say.
+std::size_t residentBytes();
+std::size_t peakResidentBytes();
+// Resets the peak to the current resident set (clear_refs 5); gives false
+// where the kernel does not allow it.
+bool resetPeakResident();
+
+// A temporary folder made the current directory while the object lives.
+class WorkFolder {
+public:
+    WorkFolder();
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_previous;
+};
+
+// Writes bytes to a file under the current directory, making its folders.
+void writeFile(const QString &relativePath, const QByteArray &bytes);
+
+// Copies the sample data folder of the source tree into the current directory.
+void copySampleData();
+
+// A 24-bit Windows bitmap of the size, a different drawing for each seed.
+QByteArray bitmap(int width, int height, int seed);
+
+// Code page 932 bytes of a text.
+QByteArray cp932(const QString &text);
+
+// Writes a kind into the data folder of the current directory: the catalogue
+// 買う物/<kind>.csv with one line per item (its name and price) and a picture
+// of width x height for each item; the kinds file names the kind. Gives the
+// pictures' paths as Qt file names.
+QStringList writePictureKind(const QString &kind, int items, int width, int height);
+
+// Shows the window and handles events until the window system reports it
+// exposed; gives false when that does not happen within 10 s.
+bool showAndWait(QWidget &window);
+
+// Handles the events that are waiting, those they post included.
+void settle();
+
+} // namespace bench

@@ -1,0 +1,233 @@
+// Catalogue load: CSVFileSelect on the real window with synthetic code page
+// 932 catalogues of 1, 8 and 64 MB (names of double-byte characters, some of
+// them with a 0x5C trail byte, some quoted fields with commas and doubled
+// quotes, some third fields and leading blanks). Each load goes into an empty
+// table, as the first load of a kind does.
+// Floor: reading the same file in 64 KiB chunks and counting its carriage
+// returns with memchr, interleaved with the loads.
+// Goals: at most 3 times the floor at 64 MB; 64 MB at most 70 times the 1 MB
+// figure; peak memory of the load at most 3 times the file's size above the
+// idle program (measured in a fresh process: bench_catalogue --peak FOLDER KIND).
+
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+
+#include "UnitPelvarin05.h"
+#include "toolkit/ApplicationSetup.h"
+#include "toolkit/KindSelector.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <fstream>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Catalogue {
+    int megabytes;
+    int repetitions;
+    QString kind;
+    std::size_t bytes = 0;
+    int lines = 0;
+};
+
+// The double-byte characters names are made of, as code page 932 pairs;
+// ソ 表 能 予 申 十 have 0x5C as their second byte.
+std::vector<std::string> doubleByteCharacters()
+{
+    const QString characters = QStringLiteral(
+        "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわん"
+        "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン"
+        "ー表能予申十品物円箱袋大小赤青白黒");
+    std::vector<std::string> pairs;
+    for (const QChar c : characters) {
+        const QByteArray bytes = bench::cp932(QString(c));
+        if (bytes.size() != 2)
+            qFatal("not a double-byte character");
+        pairs.emplace_back(bytes.constData(), 2);
+    }
+    return pairs;
+}
+
+// Writes a catalogue of at least the size in whole lines; gives its size and
+// line count.
+void writeCatalogue(Catalogue &catalogue)
+{
+    static const std::vector<std::string> characters = doubleByteCharacters();
+    std::mt19937 random(20240 + catalogue.megabytes);
+    auto name = [&] {
+        std::string text;
+        const int length = 2 + int(random() % 9);
+        for (int i = 0; i < length; ++i)
+            text += characters[random() % characters.size()];
+        return text;
+    };
+    auto price = [&] { return std::to_string(1 + random() % 99999); };
+
+    const QString path = QStringLiteral("買う物/%1.csv").arg(catalogue.kind);
+    QDir().mkpath(QStringLiteral("買う物"));
+    std::ofstream file(QFile::encodeName(path).constData(), std::ios::binary);
+    const std::size_t target = std::size_t(catalogue.megabytes) << 20;
+    std::string chunk;
+    while (catalogue.bytes < target) {
+        std::string line;
+        switch (random() % 16) {
+        case 0:
+        case 1: line = '"' + name() + ',' + name() + "\"," + price(); break;
+        case 2: line = '"' + name() + "\"\"" + name() + "\"\"\"," + price(); break;
+        case 3: line = name() + ',' + price() + ',' + name(); break;
+        case 4: line = "  " + name() + " , " + price(); break;
+        default: line = name() + ',' + price(); break;
+        }
+        line += "\r\n";
+        catalogue.bytes += line.size();
+        ++catalogue.lines;
+        chunk += line;
+        if (chunk.size() > (1 << 20)) {
+            file << chunk;
+            chunk.clear();
+        }
+    }
+    file << chunk;
+    if (!file.flush())
+        qFatal("cannot write the catalogue");
+}
+
+// The floor: the file read front to back in 64 KiB chunks, its carriage
+// returns counted.
+int countCarriageReturns(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        qFatal("cannot open %s", qPrintable(path));
+    static char buffer[64 * 1024];
+    int count = 0;
+    ssize_t length;
+    while ((length = ::read(descriptor, buffer, sizeof buffer)) > 0) {
+        const char *at = buffer;
+        const char *end = buffer + length;
+        while ((at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at))))) {
+            ++count;
+            ++at;
+        }
+    }
+    ::close(descriptor);
+    return count;
+}
+
+void loadKind(TFormPelvarin05 &window, const QString &kind)
+{
+    window.ComboBoxKauMonoShurui->setKindText(kind);
+    window.CSVFileSelect(nullptr);
+}
+
+// The fresh process of --peak: the window at rest, then one load. Prints the
+// resident set at rest and the peak of the load, in bytes.
+int measurePeak(const QString &folder, const QString &kind)
+{
+    if (!QDir::setCurrent(folder))
+        qFatal("no folder %s", qPrintable(folder));
+    bench::ModalGuard guard;
+    TFormPelvarin05 window;
+    bench::settle();
+    const std::size_t idle = bench::residentBytes();
+    if (!bench::resetPeakResident())
+        std::fprintf(stderr, "bench_catalogue: the peak cannot be reset; it includes the start\n");
+    loadKind(window, kind);
+    const std::size_t peak = bench::peakResidentBytes();
+    std::printf("%zu %zu %d\n", idle, peak, window.StringGridKauMono.RowCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bench::prepareBenchProcess();
+    QApplication application(argc, argv);
+    toolkit::prepareApplication(application);
+    const QStringList arguments = QApplication::arguments();
+    try {
+        if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("--peak"))
+            return measurePeak(arguments.at(2), arguments.at(3));
+
+        bench::WorkFolder folder;
+        bench::copySampleData();
+        std::vector<Catalogue> catalogues{{1, 31, QStringLiteral("カタログ1")},
+                                          {8, 11, QStringLiteral("カタログ8")},
+                                          {64, 7, QStringLiteral("カタログ64")}};
+        for (Catalogue &catalogue : catalogues)
+            writeCatalogue(catalogue);
+
+        bench::Report report;
+        std::vector<double> loadMedians;
+        {
+            bench::ModalGuard guard;
+            TFormPelvarin05 window;
+            bench::settle();
+            for (const Catalogue &catalogue : catalogues) {
+                const QString path = QStringLiteral("買う物/%1.csv").arg(catalogue.kind);
+                if (countCarriageReturns(path) != catalogue.lines)
+                    qFatal("the floor miscounted the lines");
+                std::vector<double> loads;
+                std::vector<double> floor;
+                for (int i = 0; i < catalogue.repetitions; ++i) {
+                    // The previous table goes, and its memory back to the system.
+                    window.StringGridKauMono = catalogue::CatalogueTable();
+                    ::malloc_trim(0);
+                    window.ComboBoxKauMonoShurui->setKindText(catalogue.kind);
+                    const auto load = [&] { window.CSVFileSelect(nullptr); };
+                    const auto count = [&] { countCarriageReturns(path); };
+                    if (i % 2 == 0)
+                        floor.push_back(bench::millisecondsOf(count));
+                    loads.push_back(bench::millisecondsOf(load));
+                    if (i % 2 == 1)
+                        floor.push_back(bench::millisecondsOf(count));
+                    if (window.StringGridKauMono.RowCount() != catalogue.lines)
+                        qFatal("the load gave %d rows for %d lines", window.StringGridKauMono.RowCount(),
+                               catalogue.lines);
+                }
+                loadMedians.push_back(bench::median(loads));
+                report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB",
+                                              loadMedians.back(), bench::median(floor),
+                                              catalogue.megabytes == 64 ? 3 : 0));
+            }
+            window.StringGridKauMono = catalogue::CatalogueTable();
+        }
+        report.add(bench::ratioFigure("catalogue 64 MB / 1 MB time", loadMedians.back(), loadMedians.front(), 70));
+
+        for (const Catalogue &catalogue : catalogues) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(QApplication::applicationFilePath(),
+                          {QStringLiteral("--peak"), folder.path(), catalogue.kind});
+            if (!process.waitForFinished(300000) || process.exitCode() != 0)
+                qFatal("the peak measurement failed");
+            const QList<QByteArray> values = process.readAllStandardOutput().trimmed().split(' ');
+            if (values.size() != 3 || values.at(2).toInt() != catalogue.lines)
+                qFatal("the peak measurement gave no figures");
+            const double above = values.at(1).toDouble() - values.at(0).toDouble();
+            bench::Figure figure;
+            figure.path = "catalogue " + std::to_string(catalogue.megabytes) + " MB peak above idle";
+            figure.value = bench::mib(above);
+            figure.floor = bench::mib(double(catalogue.bytes));
+            figure.ratio = bench::times(above / double(catalogue.bytes));
+            figure.goal = catalogue.megabytes == 64 ? "<= 3" : "-";
+            figure.met = above <= 3.0 * double(catalogue.bytes);
+            report.add(figure);
+        }
+        return report.exitStatus();
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "bench_catalogue: %s\n", failure.what());
+        return 2;
+    }
+}

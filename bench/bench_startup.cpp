@@ -1,0 +1,145 @@
+// Start-up: from exec to the first painted window, offscreen, in a folder with
+// the sample data. bench_startup_window (the program's entry, built like the
+// program) against bench_startup_label (one label), both run as processes,
+// alternately, many times; each prints the monotonic clock at the steps of its
+// start and at its first paint, held against the clock read just before its
+// spawn. Goal: at most 1.5 times the floor. The time each step takes is
+// reported too, without a goal.
+
+#include "BenchSupport.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+constexpr int Runs = 21;
+constexpr int WarmUp = 2;
+constexpr double Goal = 1.5;
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The steps a run notes, in order, and what each one ends.
+const std::vector<std::pair<std::string, std::string>> Steps{
+    {"main", "start-up: exec to main"},
+    {"application", "start-up: application object"},
+    {"prepared", "start-up: application set-up"},
+    {"window", "start-up: window built"},
+    {"painted", "start-up: shown and painted"},
+};
+
+// Milliseconds from just before the spawn to each step.
+using Run = std::map<std::string, double>;
+
+// Runs the program to its first paint; gives the time of each of its steps.
+Run startUp(const char *program)
+{
+    int output[2];
+    if (pipe(output) != 0)
+        qFatal("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "startup.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char *arguments[] = {const_cast<char *>(program), nullptr};
+
+    const long long start = monotonicNanoseconds();
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (failed != 0)
+        qFatal("cannot start %s", program);
+
+    std::string text;
+    char buffer[256];
+    ssize_t length;
+    while ((length = read(output[0], buffer, sizeof buffer)) != 0) {
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            break;
+        text.append(buffer, std::size_t(length));
+    }
+    close(output[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    Run run;
+    std::istringstream lines(text);
+    std::string step;
+    long long at = 0;
+    while (lines >> step >> at)
+        run[step] = double(at - start) / 1e6;
+    bool complete = run.size() == Steps.size();
+    for (const auto &noted : Steps)
+        complete = complete && run.count(noted.first) == 1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complete || run.at("main") <= 0) {
+        QFile errors(QStringLiteral("startup.err"));
+        errors.open(QIODevice::ReadOnly);
+        qFatal("%s did not reach its first paint:\n%s", program, errors.readAll().constData());
+    }
+    return run;
+}
+} // namespace
+
+int main()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    bench::WorkFolder folder;
+    bench::copySampleData();
+    bench::Report report;
+
+    for (int i = 0; i < WarmUp; ++i) {
+        startUp(BENCH_STARTUP_WINDOW);
+        startUp(BENCH_STARTUP_LABEL);
+    }
+
+    std::vector<Run> window;
+    std::vector<Run> label;
+    for (int i = 0; i < Runs; ++i) {
+        if (i % 2 == 0)
+            label.push_back(startUp(BENCH_STARTUP_LABEL));
+        window.push_back(startUp(BENCH_STARTUP_WINDOW));
+        if (i % 2 == 1)
+            label.push_back(startUp(BENCH_STARTUP_LABEL));
+    }
+    // The median time from the previous step (or the spawn) to the step.
+    auto stepMedian = [](const std::vector<Run> &runs, std::size_t index) {
+        std::vector<double> samples;
+        for (const Run &run : runs)
+            samples.push_back(run.at(Steps[index].first) - (index ? run.at(Steps[index - 1].first) : 0.0));
+        return bench::median(samples);
+    };
+    auto paintMedian = [](const std::vector<Run> &runs) {
+        std::vector<double> samples;
+        for (const Run &run : runs)
+            samples.push_back(run.at("painted"));
+        return bench::median(samples);
+    };
+    report.add(bench::ratioFigure("start-up to first paint", paintMedian(window), paintMedian(label), Goal));
+    for (std::size_t index = 0; index < Steps.size(); ++index)
+        report.add(bench::ratioFigure(Steps[index].second, stepMedian(window, index), stepMedian(label, index), 0));
+    return report.exitStatus();
+}
