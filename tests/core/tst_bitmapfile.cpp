@@ -8,19 +8,10 @@
 #include <cstdint>
 #include <limits>
 
+using testing::putU16;
+using testing::putU32;
+
 namespace {
-
-void putU16(QByteArray &b, std::uint32_t v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-void putU32(QByteArray &b, std::uint32_t v)
-{
-    putU16(b, v & 0xFFFF);
-    putU16(b, v >> 16);
-}
 
 void patchU32(QByteArray &b, int at, std::uint32_t v)
 {
@@ -36,25 +27,7 @@ constexpr int PixelOffsetAt = 10;
 // then pixelBytes bytes. The pixel data offset points right after the headers.
 QByteArray bitmap(std::uint32_t infoSize, std::int32_t width, std::int32_t height, int pixelBytes = 4)
 {
-    QByteArray b("BM");
-    putU32(b, 14 + infoSize + std::uint32_t(pixelBytes));
-    putU32(b, 0);
-    putU32(b, 14 + infoSize);
-    putU32(b, infoSize);
-    if (infoSize == 12) {
-        putU16(b, std::uint32_t(width));
-        putU16(b, std::uint32_t(height));
-        putU16(b, 1);
-        putU16(b, 24);
-    } else {
-        putU32(b, std::uint32_t(width));
-        putU32(b, std::uint32_t(height));
-        putU16(b, 1);
-        putU16(b, 24);
-        b.append(QByteArray(int(infoSize) - 16, '\0'));
-    }
-    b.append(QByteArray(pixelBytes, '\0'));
-    return b;
+    return testing::bitmapFile(infoSize, width, height, pixelBytes);
 }
 
 QByteArray withPixelOffset(QByteArray b, std::uint32_t offset)

@@ -10,19 +10,10 @@
 #include <cstdint>
 #include <string>
 
+using testing::putU16;
+using testing::putU32;
+
 namespace {
-
-void putU16(QByteArray &b, std::uint32_t v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-void putU32(QByteArray &b, std::uint32_t v)
-{
-    putU16(b, v & 0xFFFF);
-    putU16(b, v >> 16);
-}
 
 // A 24-bit bitmap with a 40-byte info header; pixels are the rows as stored,
 // each padded to 4 bytes by the caller. compression 0 is uncompressed.

@@ -46,4 +46,40 @@ QByteArray readFile(const QString &relativePath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void putU16(QByteArray &b, std::uint32_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+void putU32(QByteArray &b, std::uint32_t v)
+{
+    putU16(b, v & 0xFFFF);
+    putU16(b, v >> 16);
+}
+
+QByteArray bitmapFile(std::uint32_t infoSize, std::int32_t width, std::int32_t height, int pixelBytes,
+                      char pixelFill)
+{
+    QByteArray b("BM");
+    putU32(b, 14 + infoSize + std::uint32_t(pixelBytes));
+    putU32(b, 0);
+    putU32(b, 14 + infoSize);
+    putU32(b, infoSize);
+    if (infoSize == 12) {
+        putU16(b, std::uint32_t(width));
+        putU16(b, std::uint32_t(height));
+        putU16(b, 1);
+        putU16(b, 24);
+    } else {
+        putU32(b, std::uint32_t(width));
+        putU32(b, std::uint32_t(height));
+        putU16(b, 1);
+        putU16(b, 24);
+        b.append(QByteArray(int(infoSize) - 16, '\0'));
+    }
+    b.append(QByteArray(pixelBytes, pixelFill));
+    return b;
+}
+
 } // namespace testing

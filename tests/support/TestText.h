@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,16 @@ private:
 void writeFile(const QString &relativePath, const QByteArray &content);
 // Reads a whole file relative to the current directory; empty when missing.
 QByteArray readFile(const QString &relativePath);
+
+// Append v as 2 or 4 little-endian bytes, for building file headers.
+void putU16(QByteArray &b, std::uint32_t v);
+void putU32(QByteArray &b, std::uint32_t v);
+
+// A 24-bit bitmap file: file header, an info header of infoSize bytes (12:
+// the core header with 16-bit sizes) holding width and height, then
+// pixelBytes bytes of pixelFill. The pixel data offset points right after
+// the headers.
+QByteArray bitmapFile(std::uint32_t infoSize, std::int32_t width, std::int32_t height, int pixelBytes,
+                      char pixelFill = '\0');
 
 } // namespace testing

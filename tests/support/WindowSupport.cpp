@@ -5,9 +5,11 @@
 #include "toolkit/Controls.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -99,6 +101,24 @@ int itemCount(const TFormPelvarin05 &window)
     for (int row = 1; row <= 4; ++row)
         count += int(itemsOf(window, row).size());
     return count;
+}
+
+QByteArray solidBitmap(int width, int height, Qt::GlobalColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures)
+{
+    writeFile(QStringLiteral("買う物/t.csv"), catalogue);
+    for (const auto &[name, bytes] : pictures)
+        writeFile(QStringLiteral("買う物/t/%1.bmp").arg(name), bytes);
 }
 
 } // namespace testing

@@ -25,6 +25,13 @@ void showWindow(TFormPelvarin05 &window, bool active = false);
 // Copies the sample data folder "買う物" into the current directory.
 void copySampleData();
 
+// A picture file of width x height pixels in one colour, as Qt writes a BMP.
+QByteArray solidBitmap(int width, int height, Qt::GlobalColor colour);
+
+// Writes the catalogue of the kind "t" into the data folder of the current
+// directory, and for each (item, bytes) given the item's picture file.
+void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures = {});
+
 // What a modal dialog showed when it was answered.
 struct AnsweredDialog {
     QString className;   // "QMessageBox", "QDialog", ...

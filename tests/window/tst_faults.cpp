@@ -10,9 +10,7 @@
 #include "toolkit/KindSelector.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -22,16 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
+QByteArray picture(int width, int height) { return testing::solidBitmap(width, height, Qt::blue); }
 
 QStringList entriesOf(const QComboBox *box)
 {

@@ -11,31 +11,13 @@
 #include "toolkit/KindSelector.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QTest>
+
+using testing::writeKind;
 
 namespace {
 
-QByteArray bitmap(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
-// A kind "t" whose catalogue holds the lines given; every item named in
-// pictures gets a picture file with those bytes.
-void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures)
-{
-    testing::writeFile(QStringLiteral("買う物/t.csv"), catalogue);
-    for (const auto &[name, bytes] : pictures)
-        testing::writeFile(QStringLiteral("買う物/t/%1.bmp").arg(name), bytes);
-}
+QByteArray bitmap(int width, int height) { return testing::solidBitmap(width, height, Qt::red); }
 
 } // namespace
 

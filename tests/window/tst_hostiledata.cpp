@@ -29,19 +29,11 @@
 using namespace Qt::StringLiterals;
 using testing::raw;
 
+using testing::putU16;
+using testing::putU32;
+using testing::writeKind;
+
 namespace {
-
-void putU16(QByteArray &b, std::uint32_t v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-void putU32(QByteArray &b, std::uint32_t v)
-{
-    putU16(b, v & 0xFFFF);
-    putU16(b, v >> 16);
-}
 
 // A 24-bit bitmap file with an info header of infoSize bytes (12: the core
 // header with 16-bit sizes), the sizes given and pixelBytes bytes of pixels
@@ -51,36 +43,10 @@ QByteArray bitmap(std::uint32_t infoSize, std::int32_t width, std::int32_t heigh
 {
     if (pixelBytes < 0)
         pixelBytes = ((width * 3 + 3) / 4 * 4) * (height < 0 ? -height : height);
-    QByteArray b("BM");
-    putU32(b, 14 + infoSize + std::uint32_t(pixelBytes));
-    putU32(b, 0);
-    putU32(b, 14 + infoSize);
-    putU32(b, infoSize);
-    if (infoSize == 12) {
-        putU16(b, std::uint32_t(width));
-        putU16(b, std::uint32_t(height));
-        putU16(b, 1);
-        putU16(b, 24);
-    } else {
-        putU32(b, std::uint32_t(width));
-        putU32(b, std::uint32_t(height));
-        putU16(b, 1);
-        putU16(b, 24);
-        b.append(QByteArray(int(infoSize) - 16, '\0'));
-    }
-    b.append(QByteArray(pixelBytes, char(0x7F)));
-    return b;
+    return testing::bitmapFile(infoSize, width, height, pixelBytes, char(0x7F));
 }
 
 QByteArray picture(int width, int height) { return bitmap(40, width, height); }
-
-// The catalogue of the kind "t"; the pictures given go to its folder.
-void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures = {})
-{
-    testing::writeFile(u"買う物/t.csv"_s, catalogue);
-    for (const auto &[name, bytes] : pictures)
-        testing::writeFile(u"買う物/t/%1.bmp"_s.arg(name), bytes);
-}
 
 // Random bytes of a fixed seed, so that every run sees the same file.
 QByteArray randomBytes(std::uint32_t seed, int size)
