@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -119,6 +120,21 @@ void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArra
     writeFile(QStringLiteral("買う物/t.csv"), catalogue);
     for (const auto &[name, bytes] : pictures)
         writeFile(QStringLiteral("買う物/t/%1.bmp").arg(name), bytes);
+}
+
+std::unique_ptr<QTemporaryFile> useOffscreenScreen(int logicalDpi)
+{
+    if (logicalDpi <= 0)
+        return nullptr;
+    auto screens = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/screens-XXXXXX.json"));
+    if (!screens->open())
+        qFatal("cannot write the screen settings");
+    screens->write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1600,"height":1200,)"
+                   R"("logicalDpi":)" + QByteArray::number(logicalDpi)
+                   + R"(,"logicalBaseDpi":96,"dpr":1}]})");
+    screens->flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens->fileName().toLocal8Bit());
+    return screens;
 }
 
 } // namespace testing

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <memory>
@@ -64,12 +65,23 @@ QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row);
 // The number of items on the sheet (pictures and labels alike).
 int itemCount(const TFormPelvarin05 &window);
 
+// With logicalDpi above 0, before the application is made: points the
+// offscreen platform at one 1600 x 1200 screen of logicalDpi dots per inch
+// (base 96) and gives the settings file, which must outlive the application;
+// ends the program when the file cannot be written. With 0 changes nothing
+// and gives null.
+std::unique_ptr<QTemporaryFile> useOffscreenScreen(int logicalDpi);
+
 } // namespace testing
 
 // A QtTest main that prepares the process and application like the program.
-#define PELVARIN_TEST_MAIN(TestObject)                                                          \
+#define PELVARIN_TEST_MAIN(TestObject) PELVARIN_TEST_MAIN_ON_SCREEN(TestObject, 0)
+
+// The same on one 1600 x 1200 offscreen screen of logicalDpi dots per inch.
+#define PELVARIN_TEST_MAIN_ON_SCREEN(TestObject, logicalDpi)                                    \
     int main(int argc, char *argv[])                                                         \
     {                                                                                        \
+        const auto screens = testing::useOffscreenScreen(logicalDpi);                        \
         toolkit::prepareProcess();                                                           \
         QApplication application(argc, argv);                                                \
         testing::prepareTestApplication(application);                                        \

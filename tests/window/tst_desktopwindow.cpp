@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -147,21 +146,7 @@ void DesktopWindowTest::startRequest()
     QCOMPARE(window.PanelMondai4->geometry(), Row4);
 }
 
-int main(int argc, char *argv[])
-{
-    // A screen larger than the window, so that maximising has room to show.
-    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/screens-XXXXXX.json"));
-    if (!screens.open())
-        return 1;
-    screens.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1600,"height":1200,)"
-                  R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    screens.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    toolkit::prepareProcess();
-    QApplication application(argc, argv);
-    testing::prepareTestApplication(application);
-    DesktopWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+// A screen larger than the window, so that maximising has room to show.
+PELVARIN_TEST_MAIN_ON_SCREEN(DesktopWindowTest, 96)
 
 #include "tst_desktopwindow.moc"

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryFile>
 #include <QTest>
 
 class ScalingTest : public QObject {
@@ -48,21 +47,7 @@ void ScalingTest::layoutFollowsTextHeight()
     QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
 }
 
-int main(int argc, char *argv[])
-{
-    // A screen of 120 logical dots per inch on the offscreen platform.
-    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/screens-XXXXXX.json"));
-    if (!screens.open())
-        return 1;
-    screens.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1600,"height":1200,)"
-                  R"("logicalDpi":120,"logicalBaseDpi":96,"dpr":1}]})");
-    screens.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    toolkit::prepareProcess();
-    QApplication application(argc, argv);
-    testing::prepareTestApplication(application);
-    ScalingTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+// A screen of 120 logical dots per inch on the offscreen platform.
+PELVARIN_TEST_MAIN_ON_SCREEN(ScalingTest, 120)
 
 #include "tst_scaling.moc"
