@@ -29,6 +29,19 @@ double millisecondsOf(Call &&call)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// One round of a subject against its floor: the floor runs before the
+// subject in even rounds and after it in odd ones, so that neither always
+// finds the caches and the allocator as the other left them.
+template <typename Subject, typename Floor>
+void alternate(int round, Subject &&subject, Floor &&floor)
+{
+    if (round % 2 == 0)
+        floor();
+    subject();
+    if (round % 2 == 1)
+        floor();
+}
+
 // The median of the samples (the mean of the middle two for an even count);
 // 0 for none.
 double median(std::vector<double> samples);

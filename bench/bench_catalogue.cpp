@@ -187,11 +187,9 @@ int main(int argc, char *argv[])
                     window.ComboBoxKauMonoShurui->setKindText(catalogue.kind);
                     const auto load = [&] { window.CSVFileSelect(nullptr); };
                     const auto count = [&] { countCarriageReturns(path); };
-                    if (i % 2 == 0)
-                        floor.push_back(bench::millisecondsOf(count));
-                    loads.push_back(bench::millisecondsOf(load));
-                    if (i % 2 == 1)
-                        floor.push_back(bench::millisecondsOf(count));
+                    bench::alternate(
+                        i, [&] { loads.push_back(bench::millisecondsOf(load)); },
+                        [&] { floor.push_back(bench::millisecondsOf(count)); });
                     if (window.StringGridKauMono.RowCount() != catalogue.lines)
                         qFatal("the load gave %d rows for %d lines", window.StringGridKauMono.RowCount(),
                                catalogue.lines);

@@ -93,14 +93,15 @@ int main(int argc, char *argv[])
         std::vector<double> floor;
         const auto split = [&] { splitFloor(path); };
         for (int i = 0; i < Repetitions; ++i) {
-            if (i % 2 == 0)
-                floor.push_back(bench::millisecondsOf(split));
-            const double load = bench::millisecondsOf([&] { window.KauMonoShuruiYomikomi(nullptr); });
-            const double events = bench::millisecondsOf([] { bench::settle(); });
-            loads.push_back(load);
-            withEvents.push_back(load + events);
-            if (i % 2 == 1)
-                floor.push_back(bench::millisecondsOf(split));
+            bench::alternate(
+                i,
+                [&] {
+                    const double load = bench::millisecondsOf([&] { window.KauMonoShuruiYomikomi(nullptr); });
+                    const double events = bench::millisecondsOf([] { bench::settle(); });
+                    loads.push_back(load);
+                    withEvents.push_back(load + events);
+                },
+                [&] { floor.push_back(bench::millisecondsOf(split)); });
             if (window.ComboBoxKauMonoShurui->count() != Lines)
                 qFatal("the selector holds %d kinds", window.ComboBoxKauMonoShurui->count());
         }

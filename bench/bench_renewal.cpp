@@ -62,14 +62,15 @@ int main(int argc, char *argv[])
         std::vector<double> withRepaint;
         std::vector<double> floor;
         for (int i = 0; i < Renewals; ++i) {
-            if (i % 2 == 0)
-                floor.push_back(bench::millisecondsOf(decodeFloor));
-            const double renew = bench::millisecondsOf([&] { window.Renew(nullptr); });
-            const double repaint = bench::millisecondsOf([] { bench::settle(); });
-            renewal.push_back(renew);
-            withRepaint.push_back(renew + repaint);
-            if (i % 2 == 1)
-                floor.push_back(bench::millisecondsOf(decodeFloor));
+            bench::alternate(
+                i,
+                [&] {
+                    const double renew = bench::millisecondsOf([&] { window.Renew(nullptr); });
+                    const double repaint = bench::millisecondsOf([] { bench::settle(); });
+                    renewal.push_back(renew);
+                    withRepaint.push_back(renew + repaint);
+                },
+                [&] { floor.push_back(bench::millisecondsOf(decodeFloor)); });
         }
         if (bench::itemCount(window) != 2 * Pictures)
             qFatal("the last renewal left %d items", bench::itemCount(window));

@@ -119,11 +119,9 @@ int main()
     std::vector<Run> window;
     std::vector<Run> label;
     for (int i = 0; i < Runs; ++i) {
-        if (i % 2 == 0)
-            label.push_back(startUp(BENCH_STARTUP_LABEL));
-        window.push_back(startUp(BENCH_STARTUP_WINDOW));
-        if (i % 2 == 1)
-            label.push_back(startUp(BENCH_STARTUP_LABEL));
+        bench::alternate(
+            i, [&] { window.push_back(startUp(BENCH_STARTUP_WINDOW)); },
+            [&] { label.push_back(startUp(BENCH_STARTUP_LABEL)); });
     }
     // The median time from the previous step (or the spawn) to the step.
     auto stepMedian = [](const std::vector<Run> &runs, std::size_t index) {
