@@ -8,6 +8,7 @@
 #include "toolkit/CountField.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/EventGuard.h"
+#include "toolkit/FocusHandOver.h"
 #include "toolkit/KeyboardNavigator.h"
 #include "toolkit/KindSelector.h"
 #include "toolkit/PrinterSetupDialog.h"
@@ -343,16 +344,24 @@ void TFormPelvarin05::FormCreate(QObject *)
     Renew(this);
 }
 
+// A button that hides itself hands the focus to its counterpart that is now
+// shown, so that Enter pressed again opens or closes the box again rather
+// than landing on whatever Qt's focus chain holds next.
 void TFormPelvarin05::ButtonStartClick(QObject *)
 {
+    toolkit::FocusHandOver handOver(ButtonStart);
     ButtonStart->hide();
     GroupBoxStart->show();
+    // The box's first control in tab order.
+    handOver.handTo(ComboBoxKauMonoShurui);
 }
 
 void TFormPelvarin05::ButtonGroupBoxStartCloseClick(QObject *)
 {
+    toolkit::FocusHandOver handOver(GroupBoxStart);
     GroupBoxStart->hide();
     ButtonStart->show();
+    handOver.handTo(ButtonStart);
 }
 
 void TFormPelvarin05::showEvent(QShowEvent *event)

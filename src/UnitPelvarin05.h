@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueTable.h"
 #include "generation/RandomGenerator.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -118,8 +119,18 @@ public:
     // The count range (lower, upper), each end limited to 1 to 5.
     int countLower() const;
     int countUpper() const;
-    // The widget whose pixels are the sheet image: the visible client area.
+    // The visible client area (the scroll area's viewport).
     QWidget *clientArea() const;
+    // The sheet image's size: the client area's, grown in each direction to
+    // the extent of the controls shown at start (1018 x 732 at 96 dots per
+    // inch) where the client area is smaller.
+    QSize sheetImageSize() const;
+    // The sheet image: the sheet drawn from its own top-left corner whatever
+    // the scroll position, at sheetImageSize(), on white, as its controls
+    // draw themselves; hidden controls and all they contain are left out, and
+    // scroll bars are never part of it. Null when no raster of that size can
+    // be made.
+    QImage sheetImage() const;
     // The layout's scale: the measured character height of the window font
     // (12 at 96 dots per inch).
     int textHeight() const { return m_textHeight; }

@@ -4,43 +4,32 @@
 
 #include "output/FitToPage.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FocusHandOver.h"
 #include "toolkit/PrinterObject.h"
 #include "toolkit/PrinterSetupDialog.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace {
 
-// The sheet image: the client area drawn into an off-screen raster of its
-// size, on white, as its controls draw themselves; hidden controls and all
-// they contain are left out.
-QImage sheetImage(QWidget *clientArea)
-{
-    QImage image(clientArea->size(), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    clientArea->render(&image, QPoint(), QRegion(),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return image;
-}
-
 // The window's print operation: one job of one page holding the sheet image,
 // stretched from the printable area's top-left corner to the fitted size. The
-// job is ended also when drawing fails, and that failure goes on.
-void printWindow(QWidget *clientArea, toolkit::PrinterObject &printer)
+// page keeps the image's pixels exactly (no lossy compression). The job is
+// ended also when drawing fails, and that failure goes on.
+void printWindow(const TFormPelvarin05 &window, toolkit::PrinterObject &printer)
 {
     printer.beginDoc();
     try {
-        const QImage image = sheetImage(clientArea);
+        const QImage image = window.sheetImage();
         const output::PrintedSize size =
             output::fitToPage(image.width(), image.height(), printer.pageWidth(), printer.pageHeight());
         if (size.width > 0 && size.height > 0) {
             QPainter &canvas = printer.canvas();
             canvas.setCompositionMode(QPainter::CompositionMode_Source);
+            canvas.setRenderHint(QPainter::LosslessImageRendering);
             canvas.drawImage(QRect(0, 0, size.width, size.height), image);
         }
     } catch (...) {
@@ -55,14 +44,33 @@ void printWindow(QWidget *clientArea, toolkit::PrinterObject &printer)
 
 } // namespace
 
+QSize TFormPelvarin05::sheetImageSize() const
+{
+    return m_client->viewport()->size().expandedTo(m_sheet->size());
+}
+
+QImage TFormPelvarin05::sheetImage() const
+{
+    QImage image(sheetImageSize(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    m_sheet->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
 void TFormPelvarin05::ButtonPrintOutClick(QObject *)
 {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = focusWidget();
+    // Hiding the focused button would let the focus run on to the settings
+    // box and scroll the view there.
+    toolkit::FocusHandOver fromButtons(PanelButtons);
+    toolkit::FocusHandOver fromSettings(GroupBoxStart);
     auto showAgain = [&] {
         GroupBoxStart->show();
         PanelButtons->show();
-        if (focused && focused->isVisible())
-            focused->setFocus(Qt::OtherFocusReason);
+        fromButtons.handTo(focused, Qt::OtherFocusReason);
+        fromSettings.handTo(focused, Qt::OtherFocusReason);
     };
 
     PanelButtons->hide();
@@ -73,7 +81,7 @@ void TFormPelvarin05::ButtonPrintOutClick(QObject *)
             m_printer = &toolkit::Printer();
         m_printer->setOrientation(toolkit::PrinterObject::Orientation::Landscape);
         m_printer->setTitle(windowTitle());
-        printWindow(clientArea(), *m_printer);
+        printWindow(*this, *m_printer);
     } catch (...) {
         showAgain();
         throw;

@@ -2,6 +2,7 @@
 
 #include "toolkit/Cp932.h"
 #include "toolkit/Failure.h"
+#include "toolkit/PrintServiceKeys.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <string>
 
 namespace toolkit {
@@ -46,10 +48,6 @@ constexpr int StatusErrorFirst = 0x0400;
 constexpr int StatusNotFound = 0x0406;
 constexpr int StatusServiceUnavailable = 0x0502;
 
-// The printer's own options chosen in the set-up dialog, held by Qt's print
-// engine under this key.
-constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
 // The print service's answer to this thread's last request: its status code
 // and text. Qt keeps them to itself, so they are read from the service's
 // client library that Qt's print support has loaded; code 0 when it is absent.
@@ -84,7 +82,34 @@ EWin32Error systemError(const ServiceStatus &status)
 
 PrinterObject *programPrinter = nullptr;
 
+// The print service's options that would put more than one page on a sheet of
+// paper, which shrinks the one page of a job; the set-up dialog offers them.
+const QStringList pagesPerSheetOptions = {QStringLiteral("number-up"), QStringLiteral("number-up-layout")};
+
+void dropPagesPerSheet(QPrinter &printer)
+{
+    QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size();) {
+        if (pagesPerSheetOptions.contains(options.at(i)))
+            options.remove(i, 2);
+        else
+            i += 2;
+    }
+    printer.printEngine()->setProperty(CupsOptionsKey, options);
+}
+
+// Device pixels of a length in points, rounded up so that a margin never
+// reaches into the band the printer cannot print.
+int marginPixels(qreal points, int resolution) { return int(std::ceil(points * resolution / 72.0 - 1e-9)); }
+
 } // namespace
+
+QMarginsF landscapeMargins(const QMarginsF &portrait)
+{
+    const qreal sides = qMax(portrait.top(), portrait.bottom());
+    const qreal ends = qMax(portrait.left(), portrait.right());
+    return QMarginsF(sides, ends, sides, ends);
+}
 
 PrinterObject::PrinterObject() = default;
 
@@ -126,14 +151,13 @@ void PrinterObject::selectPrinterIfNone()
     if (info.isNull())
         throw EPrinter(noDefaultPrinter);
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setFullPage(false);
+    // The page is drawn on the whole paper; printableArea() keeps the drawing
+    // off the printer's hardware margins.
+    printer->setFullPage(true);
     const bool hasSettings = printer->isValid() && printer->printerName() == name;
-    if (hasSettings) {
-        // The printable area is all the printer can print, without a margin
-        // of its own.
-        const QPageLayout layout = printer->pageLayout();
-        printer->setPageMargins(layout.minimumMargins(), layout.units());
-    }
+    // Qt starts every printer on A4: the queue's own paper is its default.
+    if (hasSettings && info.defaultPageSize().isValid())
+        printer->setPageSize(info.defaultPageSize());
     m_printer = std::move(printer);
     m_hasSettings = hasSettings;
 }
@@ -160,9 +184,14 @@ void PrinterObject::beginDoc()
     requireNotPrinting();
     selectPrinterIfNone();
     m_printer->setDocName(m_title);
+    m_printer->setFullPage(true);
+    const QRect area = m_hasSettings ? printableArea() : QRect();
+    if (m_hasSettings)
+        dropPagesPerSheet(*m_printer);
     auto canvas = std::make_unique<QPainter>();
     if (!m_hasSettings || !canvas->begin(m_printer.get()))
         throw EPrinter(invalidPrinter);
+    canvas->translate(area.topLeft());
     m_canvas = std::move(canvas);
 }
 
@@ -172,17 +201,25 @@ QPainter &PrinterObject::canvas()
     return *m_canvas;
 }
 
-int PrinterObject::pageWidth()
+QRect PrinterObject::printableArea()
 {
     selectPrinterIfNone();
-    return m_printer->width();
+    QPageLayout layout = m_printer->pageLayout();
+    // Qt gives the printer's hardware margins as for portrait paper whatever
+    // the orientation, in the layout's unit.
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF portrait = layout.minimumMargins();
+    const QMarginsF margins =
+        layout.orientation() == QPageLayout::Landscape ? landscapeMargins(portrait) : portrait;
+    const int resolution = m_printer->resolution();
+    const QRect paper = layout.fullRectPixels(resolution);
+    return paper.adjusted(marginPixels(margins.left(), resolution), marginPixels(margins.top(), resolution),
+                          -marginPixels(margins.right(), resolution), -marginPixels(margins.bottom(), resolution));
 }
 
-int PrinterObject::pageHeight()
-{
-    selectPrinterIfNone();
-    return m_printer->height();
-}
+int PrinterObject::pageWidth() { return qMax(0, printableArea().width()); }
+
+int PrinterObject::pageHeight() { return qMax(0, printableArea().height()); }
 
 void PrinterObject::endDoc()
 {
@@ -207,7 +244,12 @@ std::unique_ptr<QPrinter> PrinterObject::settingsCopy() const
     auto copy = std::make_unique<QPrinter>(QPrinter::HighResolution);
     copy->setPrinterName(m_printer->printerName());
     copy->setFullPage(m_printer->fullPage());
-    copy->setPageLayout(m_printer->pageLayout());
+    // Paper and orientation one by one: Qt refuses a whole layout whose
+    // margins lie inside the printer's hardware margins, and the set-up
+    // dialog would then show its own default paper.
+    const QPageLayout layout = m_printer->pageLayout();
+    copy->setPageSize(layout.pageSize());
+    copy->setPageOrientation(layout.orientation());
     copy->setDuplex(m_printer->duplex());
     copy->setColorMode(m_printer->colorMode());
     copy->setDocName(m_title);

@@ -5,6 +5,8 @@
 // may be open. Failures raise EPrinter (or EWin32Error when the print service
 // cannot be asked), with the message as code page 932 bytes.
 
+#include <QMarginsF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -13,6 +15,13 @@ class QPainter;
 class QPrinter;
 
 namespace toolkit {
+
+// The margins that a printer cannot print on a landscape page, in the unit of
+// its portrait margins: left and right the larger of the portrait top and
+// bottom, top and bottom the larger of the portrait left and right. Exact for
+// drivers whose opposite margins are equal, and on the safe side whichever way
+// a driver turns the page.
+QMarginsF landscapeMargins(const QMarginsF &portrait);
 
 class PrinterObject {
 public:
@@ -32,7 +41,7 @@ public:
 
     // Printer selection at the first need: when no printer is current, makes
     // the print service's default printer current with its default device
-    // settings; otherwise does nothing. A printer that gives no device settings
+    // settings, its own default paper among them; otherwise does nothing. A printer that gives no device settings
     // still becomes current, without settings.
     // Raises EPrinter "デフォルト プリンタが存在しません" when the service names no
     // default printer, names one that is not installed, or is not running;
@@ -64,6 +73,9 @@ public:
     void beginDoc();
     // The drawing surface of the open job's page, in device pixels with (0, 0)
     // at the printable area's top-left corner.
+    // The printable area is the paper less the printer's hardware margins,
+    // turned with the page (landscapeMargins); margins typed in the set-up
+    // dialog do not move or shrink it.
     // Raises EPrinter "プリンタに印刷できる状態ではありません" when no job is open.
     QPainter &canvas();
     // The printable area's width and height in device pixels, under the
@@ -71,6 +83,9 @@ public:
     // failures.
     int pageWidth();
     int pageHeight();
+    // The printable area in device pixels of the whole paper, as the page is
+    // turned. Selects a printer first if none is current, with its failures.
+    QRect printableArea();
     // Ends the open job, handing the page to the print service, and clears
     // the printing flag.
     // Raises EPrinter "プリンタに印刷できる状態ではありません" when no job is open;
@@ -79,8 +94,9 @@ public:
     void endDoc();
 
     // A new printer object of the print system on the current printer with a
-    // copy of its device settings, for the set-up dialog to change; nullptr
-    // while no printer is current. Raises nothing.
+    // copy of its device settings (paper, orientation, duplex, colour and the
+    // printer's own options), for the set-up dialog to change; nullptr while
+    // no printer is current. Raises nothing.
     std::unique_ptr<QPrinter> settingsCopy() const;
     // Makes the printer and settings that the set-up dialog returned current,
     // replacing the previous ones.

@@ -1,15 +1,114 @@
 #include "toolkit/PrinterSetupDialog.h"
 
 #include "toolkit/PrinterObject.h"
+#include "toolkit/PrintServiceKeys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrintEngine>
+#include <QPrinterInfo>
 
+#include <functional>
 #include <memory>
 
 namespace toolkit {
+
+namespace {
+
+// Qt's names of the properties page's fields that cannot apply to a print of
+// one page drawn from the printable area's corner: the margins and the pages
+// per sheet.
+const char *const unusedFields[] = {"topMargin", "bottomMargin", "leftMargin", "rightMargin",
+                                    "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"};
+
+// The properties page that Qt's print dialog opens starts on the queue's
+// default paper, whatever the printer object holds, and offers what cannot
+// apply. This puts each one on the paper the settings hold, hides the
+// margins and the pages per sheet, and tells whether any page was shown.
+class PropertiesPageFixer : public QObject {
+public:
+    PropertiesPageFixer(QWidget *dialog, std::function<QPageSize()> paper)
+        : m_dialog(dialog), m_paper(std::move(paper))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PropertiesPageFixer() override { qApp->removeEventFilter(this); }
+    bool pageShown() const { return m_pageShown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto *page = static_cast<QWidget *>(watched);
+            if (page->isWindow() && page != m_dialog && opensFrom(page)) {
+                // Until OK on the page, Qt's own saved paper (to which Cancel
+                // goes back) is the queue's default: the settings' paper is
+                // put back in its place.
+                auto *dialog = qobject_cast<QDialog *>(page);
+                const bool accepted = dialog && !shown && dialog->result() == QDialog::Accepted;
+                if (accepted)
+                    m_acceptedPages.append(page);
+                else if (!m_acceptedPages.contains(page))
+                    showPaper(page, m_paper());
+                if (shown) {
+                    m_pageShown = true;
+                    hideUnusedFields(page);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    // Whether the window belongs to the dialog (isAncestorOf stops at windows).
+    bool opensFrom(const QObject *window) const
+    {
+        for (const QObject *owner = window->parent(); owner; owner = owner->parent())
+            if (owner == m_dialog)
+                return true;
+        return false;
+    }
+
+    static void showPaper(QWidget *page, const QPageSize &paper)
+    {
+        auto *sizes = page->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        if (!sizes || !paper.isValid())
+            return;
+        const int index = sizes->findData(QVariant::fromValue(paper));
+        if (index >= 0)
+            sizes->setCurrentIndex(index);
+    }
+
+    static void hideUnusedFields(QWidget *page)
+    {
+        for (const char *name : unusedFields) {
+            QWidget *field = page->findChild<QWidget *>(QString::fromLatin1(name));
+            if (!field)
+                continue;
+            // The field's group with its caption and its neighbours goes as a whole.
+            QWidget *group = field;
+            while (group->parentWidget() && group->parentWidget() != page && !qobject_cast<QGroupBox *>(group))
+                group = group->parentWidget();
+            (qobject_cast<QGroupBox *>(group) ? group : field)->hide();
+        }
+    }
+
+    QWidget *m_dialog;
+    std::function<QPageSize()> m_paper;
+    QList<QPointer<QWidget>> m_acceptedPages;
+    bool m_pageShown = false;
+};
+
+} // namespace
 
 PrinterSetupDialog::PrinterSetupDialog(QWidget *owner) : QObject(owner), m_owner(owner) {}
 
@@ -18,6 +117,8 @@ bool PrinterSetupDialog::Execute()
     PrinterObject &printer = Printer();
     printer.selectPrinterIfNone();
     std::unique_ptr<QPrinter> settings = printer.settingsCopy();
+    const QString currentName = printer.printerName();
+    const QPageSize currentPaper = settings->pageLayout().pageSize();
 
     // Qt's print dialog, cut down to a set-up dialog: the printer, and behind
     // its properties button the paper, the orientation and the printer's own
@@ -35,8 +136,35 @@ bool PrinterSetupDialog::Execute()
                 button->hide();
         }
     }
+    // A printer chosen in the dialog comes with its own default paper (Qt
+    // would keep the previous printer's); the current printer with its
+    // current paper.
+    auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+    const auto chosenPaper = [=] {
+        const QString name = printers ? printers->currentText() : currentName;
+        return name == currentName ? currentPaper : QPrinterInfo::printerInfo(name).defaultPageSize();
+    };
+    if (printers) {
+        QPrinter *chosen = settings.get();
+        connect(printers, &QComboBox::currentIndexChanged, &dialog, [=] {
+            const QPageSize paper = chosenPaper();
+            if (paper.isValid())
+                chosen->setPageSize(paper);
+        });
+    }
+    const QVariant ownOptions = settings->printEngine()->property(CupsOptionsKey);
+    PropertiesPageFixer fixer(&dialog, chosenPaper);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // Qt makes up a properties page at OK when none was opened, on the
+    // queue's defaults: what the user did not touch is put back.
+    if (!fixer.pageShown()) {
+        const QPageSize paper = chosenPaper();
+        if (paper.isValid())
+            settings->setPageSize(paper);
+        if (settings->printerName() == currentName)
+            settings->printEngine()->setProperty(CupsOptionsKey, ownOptions);
+    }
     printer.replaceSettings(std::move(settings));
     return true;
 }

@@ -3,6 +3,7 @@
 // that comes out, the job's title, the renewal, the printer set-up dialog, and
 // what happens without a printer.
 
+#include "support/PrintService.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cstring>
@@ -33,94 +36,9 @@
 
 namespace {
 
-const QString DefaultQueue = QStringLiteral("PelvarinPDF");
-const QString OtherQueue = QStringLiteral("PelvarinPDF2");
+using namespace testing;
+
 const QString NoDefaultPrinter = QStringLiteral("デフォルト プリンタが存在しません.");
-
-QString serviceDir() { return qEnvironmentVariable("PELVARIN_PRINT_SERVICE"); }
-
-// Runs scripts/print-service with the arguments on the test's service.
-bool service(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(PELVARIN_SOURCE_DIR "/scripts/print-service"),
-                  QStringList{arguments.first(), serviceDir()} + arguments.mid(1));
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-// The standard output of a program; empty when it fails.
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-bool succeeds(const QString &program, const QStringList &arguments)
-{
-    return QProcess::execute(program, arguments) == 0;
-}
-
-QStringList pdfFiles(const QString &queue)
-{
-    return QDir(serviceDir() + QStringLiteral("/pdf/") + queue).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-}
-
-QStringList pageLog()
-{
-    QFile file(serviceDir() + QStringLiteral("/log/page_log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// Waits until the service has no job left to do.
-bool waitForIdle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000) {
-        if (run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-// The PDF files that a queue wrote since `before`, once the service is idle.
-QStringList newPdfFiles(const QString &queue, const QStringList &before)
-{
-    waitForIdle();
-    QStringList added;
-    for (const QString &file : pdfFiles(queue))
-        if (!before.contains(file))
-            added.append(serviceDir() + QStringLiteral("/pdf/") + queue + u'/' + file);
-    return added;
-}
-
-int pdfPages(const QString &file)
-{
-    const QString text = run(QStringLiteral("pdfinfo"), {file});
-    return QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-        .match(text)
-        .captured(1)
-        .toInt();
-}
-
-// The first page of a PDF file as a raster at the resolution.
-QImage pdfRaster(const QString &file, int dotsPerInch)
-{
-    const QString prefix = QDir(serviceDir()).filePath(QStringLiteral("raster"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), file, prefix});
-    QImage image(prefix + QStringLiteral(".png"));
-    QFile::remove(prefix + QStringLiteral(".png"));
-    return image.convertToFormat(QImage::Format_Grayscale8);
-}
 
 // What the client area shows, drawn off the screen.
 QImage clientImage(const TFormPelvarin05 &window)
@@ -130,63 +48,6 @@ QImage clientImage(const TFormPelvarin05 &window)
     image.fill(Qt::white);
     client->render(&image);
     return image;
-}
-
-// The greatest difference of mean grey between two images of one size, over
-// blocks of the given size within a rectangle.
-int blockDifference(const QImage &a, const QImage &b, const QRect &area, int block)
-{
-    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-    const QRect inside = area & ga.rect() & gb.rect();
-    int worst = 0;
-    for (int top = inside.top(); top + block <= inside.bottom() + 1; top += block) {
-        for (int left = inside.left(); left + block <= inside.right() + 1; left += block) {
-            int sum = 0;
-            for (int y = top; y < top + block; ++y) {
-                const uchar *la = ga.constScanLine(y);
-                const uchar *lb = gb.constScanLine(y);
-                for (int x = left; x < left + block; ++x)
-                    sum += int(la[x]) - int(lb[x]);
-            }
-            worst = qMax(worst, qAbs(sum) / (block * block));
-        }
-    }
-    return worst;
-}
-
-// The queue prints on portrait paper: a landscape page comes out turned a
-// quarter to the left. Gives the page as it is read, upright.
-QImage uprightPage(const QImage &paper)
-{
-    return paper.width() < paper.height() ? paper.transformed(QTransform().rotate(90)) : paper;
-}
-
-// The size of the sheet image stretched onto the page from its top-left
-// corner: the queue prints the whole paper, so the printable area is the page.
-QSize fittedOnPage(const QSize &sheet, const QSize &page)
-{
-    const double w = sheet.width();
-    const double h = sheet.height();
-    const double W = page.width();
-    const double H = page.height();
-    return w * H / h < W ? QSize(qRound(w * H / h), page.height()) : QSize(page.width(), qRound(h * W / w));
-}
-
-// Blocks of 12 pixels at 144 dots per inch (about 8 pixels of the sheet)
-// smooth out the two scalings: a page that shows the sheet differs by 16 at
-// most, the screen image with its buttons by more than 90 where they lie.
-constexpr int RasterDotsPerInch = 144;
-constexpr int Block = 12;
-constexpr int Tolerance = 32;
-
-// How far the page's top-left part differs from the sheet image stretched to
-// the fitted size (the greatest block difference, see above).
-int differenceFromSheet(const QImage &page, const QImage &sheet)
-{
-    const QSize fitted = fittedOnPage(sheet.size(), page.size());
-    const QImage expected = sheet.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return blockDifference(page.copy(QRect(QPoint(0, 0), fitted)), expected, QRect(QPoint(0, 0), fitted), Block);
 }
 
 // What the client area shows with the button panel and the settings box
@@ -199,74 +60,6 @@ QImage sheetWithoutButtons(TFormPelvarin05 &window)
     window.GroupBoxStart->show();
     window.PanelButtons->show();
     return sheet;
-}
-
-// Answers the modal dialogs that come up, nested ones included, one step per
-// dialog: each step gets the dialog that is active when it runs.
-class DialogScript : public QObject {
-public:
-    using Step = std::function<void(QWidget *dialog)>;
-    explicit DialogScript(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, &DialogScript::poll);
-        m_timer.start();
-    }
-    int remaining() const { return int(m_steps.size()); }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (modal != m_last && !m_steps.isEmpty()) {
-            m_last = modal;
-            m_steps.takeFirst()(modal);
-        } else if (modal != m_waiting) {
-            m_waiting = modal;
-            m_since.start();
-        } else if (m_since.elapsed() > 3000) {
-            // A dialog that no step closes (a step failed, or one too many came
-            // up) is cancelled, so that the test goes on.
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
-    }
-    QTimer m_timer;
-    QList<Step> m_steps;
-    QPointer<QWidget> m_last;
-    QPointer<QWidget> m_waiting;
-    QElapsedTimer m_since;
-};
-
-// Clicks a button of a dialog once the current event has been handled, so that
-// a dialog it opens runs its own loop outside the script's step.
-void clickLater(QWidget *dialog, const char *name)
-{
-    auto *button = dialog->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    QVERIFY2(button, name);
-    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-}
-
-void choosePrinter(QWidget *dialog, const QString &queue)
-{
-    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-    QVERIFY(printers);
-    const int index = printers->findText(queue);
-    QVERIFY(index >= 0);
-    printers->setCurrentIndex(index);
-}
-
-// The combo box of the printer's own option that offers the choice.
-QComboBox *optionOffering(QWidget *dialog, const QString &choice)
-{
-    for (QComboBox *combo : dialog->findChildren<QComboBox *>())
-        if (combo->findText(choice) >= 0)
-            return combo;
-    return nullptr;
 }
 
 // A stand-in for the print service on its socket that refuses every request
@@ -370,28 +163,22 @@ private Q_SLOTS:
     void setUpCancelChangesNothing();
     void setUpChosenPrinterAndOptionsAreUsed();
     void portraitChosenStillPrintsLandscape();
+    void sheetLiesInPrintableArea_data();
+    void sheetLiesInPrintableArea();
+    void queueDefaultPaperIsUsed();
+    void setUpPaperIsKept();
+    void setUpOtherPrinterTakesItsPaper();
+    void pageKeepsSheetPixels();
+    void rasterDriverCompletesJob();
+    void wholeSheetWhateverWindowSize_data();
+    void wholeSheetWhateverWindowSize();
 };
 
 void PrintingTest::initTestCase()
 {
-    QFile environment(serviceDir() + QStringLiteral("/env"));
-    if (serviceDir().isEmpty() || !environment.open(QIODevice::ReadOnly))
+    if (!printServiceStarted())
         QSKIP("no private print service: scripts/print-service start needs root");
-    // The service's environment (its socket in CUPS_SERVER) holds before the
-    // first request to it.
-    for (const QByteArray &line : environment.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            qputenv(line.left(equals).constData(), line.mid(equals + 1));
-    }
-    QVERIFY(!qEnvironmentVariable("CUPS_SERVER").isEmpty());
-    // The print service's client reads the user's default printer from the
-    // home folder and from these variables: none of them may interfere.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
-    QVERIFY(service({QStringLiteral("queues"), QStringLiteral("default")}));
+    QVERIFY(usePrintService(m_home));
 }
 
 void PrintingTest::init()
@@ -825,6 +612,257 @@ void PrintingTest::portraitChosenStillPrintsLandscape()
     window.ButtonPrinterSetup->click();
     QCOMPARE(look.remaining(), 0);
     QVERIFY(landscapeShown);
+}
+
+void PrintingTest::sheetLiesInPrintableArea_data()
+{
+    // The queue and its hardware margins on portrait A4, in points.
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QMarginsF>("portrait");
+    QTest::newRow("whole paper") << DefaultQueue << QMarginsF(0, 0, 0, 0);
+    QTest::newRow("office printer") << OfficeQueue << QMarginsF(18, 36, 18, 36);
+    QTest::newRow("four margins differ") << SkewedQueue << QMarginsF(10, 40, 30, 20);
+}
+
+void PrintingTest::sheetLiesInPrintableArea()
+{
+    QFETCH(QString, queue);
+    QFETCH(QMarginsF, portrait);
+    QVERIFY(service({QStringLiteral("default"), queue}));
+    struct Restore {
+        ~Restore() { service({QStringLiteral("default"), DefaultQueue}); }
+    } restore;
+
+    TFormPelvarin05 &window = startWindow();
+    const QImage sheet = sheetWithoutButtons(window);
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(queue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+
+    // A4 landscape at 144 dots per inch: 2 pixels a point.
+    const QImage page = uprightPage(pdfRaster(files.first(), RasterDotsPerInch));
+    QCOMPARE(page.size(), QSize(1684, 1190));
+    // On a landscape page the printer cannot print the larger of the
+    // portrait top and bottom margins at the left and right, and the larger of
+    // the portrait left and right ones at the top and bottom.
+    const int sides = 2 * int(qMax(portrait.top(), portrait.bottom()));
+    const int ends = 2 * int(qMax(portrait.left(), portrait.right()));
+    const QRect printable = page.rect().adjusted(sides, ends, -sides, -ends);
+    const QSize fitted = fittedOnPage(sheet.size(), printable.size());
+    const int difference = differenceFromSheet(page, sheet, printable);
+    QVERIFY2(difference <= Tolerance, qPrintable(QString::number(difference)));
+    // Nothing lies beyond the fitted sheet, the band the printer cannot print
+    // included.
+    const int darkest = darkestOutside(page, QRect(printable.topLeft(), fitted));
+    QVERIFY2(darkest <= 8, qPrintable(QString::number(darkest)));
+}
+
+void PrintingTest::queueDefaultPaperIsUsed()
+{
+    QVERIFY(service({QStringLiteral("default"), LetterQueue}));
+    struct Restore {
+        ~Restore() { service({QStringLiteral("default"), DefaultQueue}); }
+    } restore;
+    startWindow();
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(LetterQueue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+    // Letter, 612 x 792 points, printed landscape.
+    const QSizeF paper = pdfPageSize(files.first());
+    QCOMPARE(QSize(qRound(qMin(paper.width(), paper.height())), qRound(qMax(paper.width(), paper.height()))),
+             QSize(612, 792));
+    const QImage page = uprightPage(pdfRaster(files.first(), 72));
+    QVERIFY2(page.width() > page.height(), "landscape");
+}
+
+namespace {
+
+// The paper size chosen on the set-up dialog's properties page.
+QComboBox *paperSizes(QWidget *properties)
+{
+    return properties->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+}
+
+// The short side and the long side of the first page, in whole points.
+QSize paperOf(const QString &file)
+{
+    const QSizeF paper = pdfPageSize(file);
+    return QSize(qRound(qMin(paper.width(), paper.height())), qRound(qMax(paper.width(), paper.height())));
+}
+
+} // namespace
+
+void PrintingTest::setUpPaperIsKept()
+{
+    TFormPelvarin05 &window = startWindow();
+    const QString a5 = QStringLiteral("A5");
+    QStringList hiddenFields;
+    DialogScript chooseA5({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+                           [&](QWidget *properties) {
+                               QComboBox *sizes = paperSizes(properties);
+                               QVERIFY(sizes);
+                               const int index = sizes->findText(a5, Qt::MatchStartsWith);
+                               QVERIFY(index >= 0);
+                               sizes->setCurrentIndex(index);
+                               // Margins and pages per sheet cannot apply to this print.
+                               for (const char *name : {"topMargin", "leftMargin", "pagesPerSheetCombo"}) {
+                                   QWidget *field = properties->findChild<QWidget *>(QString::fromLatin1(name));
+                                   if (field && !field->isVisibleTo(properties))
+                                       hiddenFields.append(QString::fromLatin1(name));
+                               }
+                               qobject_cast<QDialog *>(properties)->accept();
+                           },
+                           [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(chooseA5.remaining(), 0);
+    QCOMPARE(hiddenFields, (QStringList{QStringLiteral("topMargin"), QStringLiteral("leftMargin"),
+                                        QStringLiteral("pagesPerSheetCombo")}));
+
+    // A5 landscape: 421 x 595 points in the queue's paper list.
+    {
+        testing::ModalAnswerer answerer;
+        const QStringList files = printTo(DefaultQueue, answerer);
+        QCOMPARE(answerer.texts(), QStringList());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(paperOf(files.first()), QSize(421, 595));
+    }
+
+    // Opened again, the dialog shows A5; OK without a change keeps it.
+    qWarning() << "DBG copy" << toolkit::Printer().settingsCopy()->pageLayout().pageSize().name();
+    QString shown;
+    DialogScript look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+                       [&](QWidget *properties) {
+                           QComboBox *sizes = paperSizes(properties);
+                           QVERIFY(sizes);
+                           shown = sizes->currentText();
+                           qWarning() << "DBG dialog" << properties->parent()->metaObject()->className();
+                           qobject_cast<QDialog *>(properties)->reject();
+                       },
+                       [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(look.remaining(), 0);
+    QVERIFY2(shown.startsWith(a5), qPrintable(shown));
+    DialogScript unchanged({[](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(unchanged.remaining(), 0);
+
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(DefaultQueue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(paperOf(files.first()), QSize(421, 595));
+}
+
+void PrintingTest::setUpOtherPrinterTakesItsPaper()
+{
+    TFormPelvarin05 &window = startWindow();
+    DialogScript letter({[](QWidget *dialog) {
+        choosePrinter(dialog, LetterQueue);
+        qobject_cast<QDialog *>(dialog)->accept();
+    }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(letter.remaining(), 0);
+    QCOMPARE(toolkit::Printer().printerName(), LetterQueue);
+
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(LetterQueue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(paperOf(files.first()), QSize(612, 792));
+}
+
+void PrintingTest::pageKeepsSheetPixels()
+{
+    TFormPelvarin05 &window = startWindow();
+    // The sheet image exactly as the print makes it.
+    window.PanelButtons->hide();
+    window.GroupBoxStart->hide();
+    const QImage sheet = window.sheetImage().convertToFormat(QImage::Format_RGB32);
+    window.GroupBoxStart->show();
+    window.PanelButtons->show();
+
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(DefaultQueue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QFileInfo(files.first()).size() < 1024 * 1024, qPrintable(QString::number(QFileInfo(files.first()).size())));
+
+    const QList<QImage> images = pdfImages(files.first());
+    QCOMPARE(images.size(), 1);
+    // The page carries the image at its own resolution, every pixel as it was.
+    const QImage printed = images.first().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(printed.size(), sheet.size());
+    QCOMPARE(printed, sheet);
+}
+
+void PrintingTest::rasterDriverCompletesJob()
+{
+    QVERIFY(service({QStringLiteral("default"), RasterQueue}));
+    struct Restore {
+        ~Restore() { service({QStringLiteral("default"), DefaultQueue}); }
+    } restore;
+    TFormPelvarin05 &window = startWindow();
+    const QString completedBefore =
+        run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), RasterQueue});
+
+    testing::ModalAnswerer answerer;
+    window.ButtonPrintOut->click();
+    QCOMPARE(answerer.texts(), QStringList());
+    QVERIFY(waitForIdle());
+    // The job went through the driver's raster filters to the device and
+    // ended completed, neither stopped nor aborted.
+    const QStringList completed =
+        run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), RasterQueue})
+            .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(completed.size(), int(completedBefore.split(u'\n', Qt::SkipEmptyParts).size()) + 1);
+    const QString state = run(QStringLiteral("lpstat"), {QStringLiteral("-p"), RasterQueue});
+    QVERIFY2(state.contains(QStringLiteral("idle")) && state.contains(QStringLiteral("enabled")), qPrintable(state));
+}
+
+void PrintingTest::wholeSheetWhateverWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("smaller than the sheet") << QSize(600, 400) << false;
+    QTest::newRow("maximised") << QSize() << true;
+}
+
+void PrintingTest::wholeSheetWhateverWindowSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, maximised);
+    TFormPelvarin05 &window = startWindow();
+    if (maximised) {
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        QTRY_VERIFY(window.clientArea()->width() > 1018);
+    } else {
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+    }
+    // The sheet as its own widget draws it, whatever the view shows, on a
+    // white surplus as large as the client area where that is larger.
+    auto *scroll = qobject_cast<QScrollArea *>(window.clientArea()->parentWidget());
+    QVERIFY(scroll);
+    QWidget *content = scroll->widget();
+    window.PanelButtons->hide();
+    window.GroupBoxStart->hide();
+    QImage expected(content->size().expandedTo(window.clientArea()->size()), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    content->render(&expected);
+    window.GroupBoxStart->show();
+    window.PanelButtons->show();
+    QCOMPARE(expected.size().width() > content->width(), maximised);
+
+    testing::ModalAnswerer answerer;
+    const QStringList files = printTo(DefaultQueue, answerer);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(files.size(), 1);
+    const QImage page = uprightPage(pdfRaster(files.first(), RasterDotsPerInch));
+    const int difference = differenceFromSheet(page, expected);
+    QVERIFY2(difference <= Tolerance, qPrintable(QString::number(difference)));
 }
 
 PELVARIN_TEST_MAIN(PrintingTest)
