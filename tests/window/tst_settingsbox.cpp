@@ -126,6 +126,8 @@ private Q_SLOTS:
     void failureWhileHoldingStopsTheRepeat();
     void failingNestedRenewalReportedOnce();
     void openAndClose();
+    void focusAfterButtonHidesItself_data();
+    void focusAfterButtonHidesItself();
 };
 
 void SettingsBoxTest::chooseWithMouse(int index)
@@ -563,6 +565,69 @@ void SettingsBoxTest::openAndClose()
     QCOMPARE(window.SpinEditKazuMin->text(), QStringLiteral("1"));
     QCOMPARE(window.SpinEditKazuMax->text(), QStringLiteral("5"));
     QCOMPARE(answerer.texts(), QStringList{});
+}
+
+void SettingsBoxTest::focusAfterButtonHidesItself_data()
+{
+    // The control that has the focus first, the keys pressed one after the
+    // other, the control that has the focus then, and whether the box is open.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("open");
+    const QString close = QStringLiteral("ButtonGroupBoxStartClose");
+    const QString open = QStringLiteral("ButtonStart");
+    const QString kind = QStringLiteral("ComboBoxKauMonoShurui");
+    QTest::newRow("Enter on close") << close << QStringList{QStringLiteral("Return")} << open << false;
+    QTest::newRow("Enter twice opens the box again")
+        << close << QStringList{QStringLiteral("Return"), QStringLiteral("Return")} << kind << true;
+    QTest::newRow("Enter three times stays in the box")
+        << close << QStringList{QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")} << kind
+        << true;
+    QTest::newRow("Space on close, Space on open")
+        << close << QStringList{QStringLiteral("Space"), QStringLiteral("Space")} << kind << true;
+    QTest::newRow("Alt+X from the kind, then Alt+S")
+        << kind << QStringList{QStringLiteral("Alt+X"), QStringLiteral("Alt+S")} << kind << true;
+    QTest::newRow("Alt+X from a count field") << QStringLiteral("SpinEditKazuMin") << QStringList{QStringLiteral("Alt+X")}
+                                            << open << false;
+}
+
+// A button that hides itself hands the focus to its counterpart now shown;
+// no run of keys lands on a dialog.
+void SettingsBoxTest::focusAfterButtonHidesItself()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, end);
+    QFETCH(bool, open);
+    TFormPelvarin05 &window = startWindow();
+    testing::ModalAnswerer answerer;
+    auto *first = qobject_cast<QWidget *>(window.FindComponent(start));
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused() == first || first->isAncestorOf(focused()));
+    for (const QString &key : keys) {
+        // The key opens or closes the box when it presses one of its two
+        // buttons: at once, or through an accelerator a moment later.
+        const bool wasOpen = window.GroupBoxStart->isVisible();
+        const bool toggles = key.startsWith(QStringLiteral("Alt+")) || focused() == window.ButtonStart
+            || focused() == window.ButtonGroupBoxStartClose;
+        if (key == QStringLiteral("Return"))
+            QTest::keyClick(focused(), Qt::Key_Return);
+        else if (key == QStringLiteral("Space"))
+            QTest::keyClick(focused(), Qt::Key_Space);
+        else if (key == QStringLiteral("Alt+X"))
+            QTest::keyClick(focused(), Qt::Key_X, Qt::AltModifier);
+        else if (key == QStringLiteral("Alt+S"))
+            QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);
+        if (toggles)
+            QTRY_COMPARE(window.GroupBoxStart->isVisible(), !wasOpen);
+    }
+    QTRY_COMPARE(focused(), qobject_cast<QWidget *>(window.FindComponent(end)));
+    QCOMPARE(window.GroupBoxStart->isVisible(), open);
+    QCOMPARE(window.ButtonStart->isVisible(), !open);
+    QCOMPARE(answerer.texts(), QStringList());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 PELVARIN_TEST_MAIN(SettingsBoxTest)
