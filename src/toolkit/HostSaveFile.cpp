@@ -63,6 +63,10 @@ std::pair<int, std::string> createTemporary(const std::string &folder)
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         std::string name = folder + ".~" + suffix + ".tmp";
+        if (const int fault = injectedFaultErrno(InjectedFault::Open, name)) {
+            errno = fault;
+            return {-1, std::string()};
+        }
         const int descriptor = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return {descriptor, std::move(name)};
@@ -72,16 +76,17 @@ std::pair<int, std::string> createTemporary(const std::string &folder)
 
 } // namespace
 
-HostSaveFile::HostSaveFile(int descriptor, std::string temporaryName, std::string targetName)
+HostSaveFile::HostSaveFile(int descriptor, std::string temporaryName, std::string targetName,
+                           bool flushOnCommit)
     : m_descriptor(descriptor), m_temporaryName(std::move(temporaryName)),
-      m_targetName(std::move(targetName))
+      m_targetName(std::move(targetName)), m_flushOnCommit(flushOnCommit)
 {
 }
 
 HostSaveFile::HostSaveFile(HostSaveFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_temporaryName(std::exchange(other.m_temporaryName, std::string())),
-      m_targetName(std::move(other.m_targetName))
+      m_targetName(std::move(other.m_targetName)), m_flushOnCommit(other.m_flushOnCommit)
 {
 }
 
@@ -101,7 +106,7 @@ HostSaveFile HostSaveFile::create(const std::string &hostName)
         const int descriptor = openRetrying(target, O_WRONLY | O_TRUNC);
         if (descriptor < 0)
             raiseFor(errno, target);
-        return HostSaveFile(descriptor, std::string(), std::move(target));
+        return HostSaveFile(descriptor, std::string(), std::move(target), false);
     }
     if (exists) {
         // Opening for writing without truncating asks the host whether the
@@ -113,11 +118,20 @@ HostSaveFile HostSaveFile::create(const std::string &hostName)
     }
 
     auto [descriptor, temporaryName] = createTemporary(folderOf(target));
-    if (descriptor < 0)
-        raiseFor(errno ? errno : EEXIST, target);
+    if (descriptor < 0) {
+        const int error = errno ? errno : EEXIST;
+        // A folder that takes no new files may still hold a file that may be
+        // written: that file is then emptied and written itself.
+        if (!exists || (error != EACCES && error != EPERM))
+            raiseFor(error, target);
+        const int inPlace = openRetrying(target, O_WRONLY | O_TRUNC);
+        if (inPlace < 0)
+            raiseFor(errno, target);
+        return HostSaveFile(inPlace, std::string(), std::move(target), true);
+    }
     if (exists)
         ::fchmod(descriptor, status.st_mode & 07777);
-    return HostSaveFile(descriptor, std::move(temporaryName), std::move(target));
+    return HostSaveFile(descriptor, std::move(temporaryName), std::move(target), true);
 }
 
 void HostSaveFile::write(std::string_view bytes)
@@ -135,7 +149,7 @@ void HostSaveFile::write(std::string_view bytes)
 
 void HostSaveFile::commit()
 {
-    if (!m_temporaryName.empty() && ::fsync(m_descriptor) != 0)
+    if (m_flushOnCommit && ::fsync(m_descriptor) != 0)
         fail(errno);
     // Linux releases the descriptor also when close reports EINTR; that is
     // no failure of the file.

@@ -2,11 +2,14 @@
 
 // Writing a host file so that a file of that name changes only once all of
 // it has been written and closed: the bytes go to a temporary file in the
-// same folder, which then takes the target's place. Failures raise
-// EInOutError with the code inOutErrorCode gives for the host's errno,
-// chosen as if the target itself had failed (ENOENT for a missing folder
-// gives 3). Injected Open and Close failures (injectFault) for the target's
-// host name apply to creating and to closing.
+// same folder, which then takes the target's place. Where the folder takes
+// no new file but the target exists, the target is written in place
+// instead. Failures raise EInOutError with the code inOutErrorCode gives for
+// the host's errno, chosen as if the target itself had failed (ENOENT for a
+// missing folder gives 3). Injected Open and Close failures (injectFault)
+// for the target's host name apply to creating and to closing; an injected
+// Open failure for a temporary file's name (ending ".tmp") applies to
+// creating the temporary file.
 
 #include <string>
 #include <string_view>
@@ -22,6 +25,8 @@ public:
     // existing target's. A symbolic link is followed, so its destination is
     // replaced. An existing target that is no regular file and no folder (a
     // device, a pipe) cannot be replaced and is opened and written in place.
+    // So is an existing regular file whose folder refuses the temporary file
+    // with EACCES or EPERM: it is opened for writing and emptied at once.
     // Raises EInOutError: a folder or a file that may not be written 5, a
     // missing folder 3, any other failure to open or create by its errno.
     static HostSaveFile create(const std::string &hostName);
@@ -35,17 +40,20 @@ public:
     ~HostSaveFile();
 
     // Takes bytes; appends all of them to the file. Raises EInOutError when
-    // a write fails; the target stays as it was.
+    // a write fails; the target stays as it was, or, written in place, holds
+    // what was written before.
     void write(std::string_view bytes);
 
-    // Puts what was written on disk, closes the file and lets it replace the
-    // target (a new file where there was none). Raises EInOutError when the
-    // flush, the close or the replacement fails; the temporary file is then
-    // removed and the target stays as it was.
+    // Puts what was written on disk (not for a device or a pipe), closes the
+    // file and lets it replace the target (a new file where there was none).
+    // Raises EInOutError when the flush, the close or the replacement fails;
+    // the temporary file is then removed and the target stays as it was, or,
+    // written in place, holds what was written. The file is closed also then.
     void commit();
 
 private:
-    HostSaveFile(int descriptor, std::string temporaryName, std::string targetName);
+    HostSaveFile(int descriptor, std::string temporaryName, std::string targetName,
+                 bool flushOnCommit);
     // Closes the file if open and removes the temporary file, if any.
     void discard() noexcept;
     [[noreturn]] void fail(int errnoValue);
@@ -53,6 +61,7 @@ private:
     int m_descriptor = -1;
     std::string m_temporaryName; // empty when written in place
     std::string m_targetName;
+    bool m_flushOnCommit; // false for a device or a pipe
 };
 
 } // namespace toolkit

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,6 +49,25 @@ QString suffixOf(const QString &defaultExt)
     return dot < 0 ? defaultExt : defaultExt.mid(dot + 1);
 }
 
+// Puts the name into the dialog's name field; an absolute name whose folder
+// exists opens the dialog in that folder and shows only the name's last part.
+// Qt's selectFile mangles an absolute name whose folder does not exist (it
+// cuts the folder shown, or only the leading slash, off the name, or keeps
+// only the last part): such a name goes into the name field as it is and the
+// dialog stays where it opened.
+void proposeName(QFileDialog &dialog, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    if (QDir::isAbsolutePath(name) && !QFileInfo(name).absoluteDir().exists()) {
+        if (auto *nameField = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            nameField->setText(name);
+            return;
+        }
+    }
+    dialog.selectFile(name);
+}
+
 } // namespace
 
 SaveDialog::SaveDialog(QWidget *owner) : QObject(owner), m_owner(owner) {}
@@ -82,9 +102,7 @@ bool SaveDialog::Execute()
 
     const QFileInfo initial(QDir::current(), m_initialDir);
     dialog.setDirectory(initial.isDir() ? initial.absoluteFilePath() : QDir::currentPath());
-    // A proposed name with a folder opens the dialog in that folder.
-    if (!m_fileName.isEmpty())
-        dialog.selectFile(m_fileName);
+    proposeName(dialog, m_fileName);
 
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -52,7 +52,10 @@ public:
     void setDefaultExt(const QString &extension) { m_defaultExt = extension; }
 
     // The name proposed in the dialog; after a confirmed run the name
-    // confirmed, an absolute host path.
+    // confirmed, an absolute host path. An absolute name in a folder that
+    // exists opens the dialog in that folder with the name's last part in
+    // the name field; any other name stands in the name field as it is, so
+    // confirming the proposal gives the name unchanged.
     const QString &FileName() const { return m_fileName; }
     void setFileName(const QString &name) { m_fileName = name; }
 

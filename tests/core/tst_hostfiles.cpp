@@ -4,6 +4,7 @@
 #include "catalogue/KindList.h"
 #include "toolkit/Failure.h"
 #include "toolkit/HostFiles.h"
+#include "toolkit/HostSaveFile.h"
 
 #include "support/TestText.h"
 
@@ -12,7 +13,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +55,41 @@ void makeFixture(const QStringList &folders, const QStringList &files)
         QVERIFY(QDir().mkpath(folder));
     for (const QString &file : files)
         testing::writeFile(file, file.toUtf8());
+}
+
+// What saveUnprivileged gives when the child could not give up root.
+constexpr int NoUnprivilegedUser = 255;
+
+// Saves bytes under hostName in a child process of a user for whom folders
+// of others refuse new files: nobody (group nogroup, no other groups) when
+// the tests run as root, who never meets EACCES, the user itself otherwise.
+// Gives 0 when the file was saved, else the failure's code (below 254).
+int saveUnprivileged(const std::string &hostName, const std::string &bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            const struct passwd *nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0
+                || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0
+                || ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+                ::_exit(NoUnprivilegedUser);
+        }
+        try {
+            toolkit::HostSaveFile file = toolkit::HostSaveFile::create(hostName);
+            file.write(bytes);
+            file.commit();
+            ::_exit(0);
+        } catch (const EInOutError &error) {
+            ::_exit(error.code() > 0 && error.code() < 254 ? error.code() : 254);
+        } catch (...) {
+            ::_exit(254);
+        }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 254;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -266,6 +307,60 @@ private Q_SLOTS:
         QCOMPARE(table.RowCount(), 2);
         QCOMPARE(qbytes(table.Cells(0, 1)), sj(u"バナナ"));
         QCOMPARE(qbytes(table.Cells(1, 1)), QByteArray("98"));
+    }
+
+    void savingBesideOrInPlace_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<int>("targetMode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("inPlace"); // the target keeps its file
+
+        QTest::newRow("writable file in a folder refusing new files") << 0555 << true << 0666 << 0 << true;
+        QTest::newRow("no file in a folder refusing new files") << 0555 << false << 0 << 5 << false;
+        QTest::newRow("read-only file in a folder refusing new files") << 0555 << true << 0444 << 5 << true;
+        QTest::newRow("writable file in an open folder is replaced") << 0777 << true << 0666 << 0 << false;
+    }
+
+    // Real permissions, not injected failures.
+    void savingBesideOrInPlace()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(bool, targetExists);
+        QFETCH(int, targetMode);
+        QFETCH(int, code);
+        QFETCH(bool, inPlace);
+        testing::TempCwd cwd;
+        QVERIFY(QFile::setPermissions(cwd.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QDir().mkdir(u"f"_s));
+        const QByteArray target = QFile::encodeName(cwd.path() + u"/f/x.csv"_s);
+        const QByteArray previous = "previous\r\n";
+        struct stat before {};
+        if (targetExists) {
+            testing::writeFile(u"f/x.csv"_s, previous);
+            QCOMPARE(::chmod(target.constData(), mode_t(targetMode)), 0);
+            QCOMPARE(::stat(target.constData(), &before), 0);
+        }
+        QCOMPARE(::chmod("f", mode_t(folderMode)), 0);
+
+        const int result = saveUnprivileged(testing::bytes(target), "A,1\r\n");
+        ::chmod("f", 0755);
+        if (result == NoUnprivilegedUser)
+            QSKIP("root cannot become nobody here");
+
+        QCOMPARE(result, code);
+        QCOMPARE(QDir(u"f"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 targetExists ? QStringList{u"x.csv"_s} : QStringList());
+        if (!targetExists)
+            return;
+        QCOMPARE(testing::readFile(u"f/x.csv"_s), code == 0 ? QByteArray("A,1\r\n") : previous);
+        struct stat after {};
+        QCOMPARE(::stat(target.constData(), &after), 0);
+        QCOMPARE(after.st_ino == before.st_ino, inPlace);
+        if (inPlace)
+            QCOMPARE(after.st_uid, before.st_uid);
     }
 
     void kindLines_data()

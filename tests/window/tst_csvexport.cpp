@@ -304,6 +304,10 @@ private Q_SLOTS:
     void exportedFileLoadsBack();
     void failureLeavesExistingFile_data();
     void failureLeavesExistingFile();
+    void folderRefusingNewFiles_data();
+    void folderRefusingNewFiles();
+    void failedExportToMissingFolderIsProposedAgain_data();
+    void failedExportToMissingFolderIsProposedAgain();
     void pipeIsWrittenInPlace();
     void replacementKeepsLinkAndPermissions();
     void qtDialogSettingsAreNeitherReadNorWritten();
@@ -539,6 +543,102 @@ void CsvExportTest::failureLeavesExistingFile()
     }
     QVERIFY(!QFileInfo::exists(u"買うもの/無い"_s));
     QCOMPARE(cellsOf(window().StringGridKauMono), table);
+}
+
+void CsvExportTest::folderRefusingNewFiles_data()
+{
+    QTest::addColumn<int>("errnoValue"); // of creating the temporary file
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("sizeLimit"); // bytes a file may hold; 0 for no limit
+    QTest::addColumn<QString>("message"); // the failure report; empty for none
+    QTest::addColumn<QByteArray>("expected"); // the target afterwards
+
+    const QByteArray exported = "A,1\r\nB,2\r\n";
+    QTest::newRow("EACCES over a writable file") << EACCES << true << 0 << QString() << exported;
+    QTest::newRow("EPERM over a writable file") << EPERM << true << 0 << QString() << exported;
+    QTest::newRow("write beyond the size limit in place")
+        << EACCES << true << 5 << u"I/O エラー (27)"_s << QByteArray("A,1\r\n");
+    QTest::newRow("no file to write in place") << EACCES << false << 0
+                                               << u"ファイルへのアクセスが拒否されました."_s << QByteArray();
+    QTest::newRow("read-only file system is no refusal of the folder")
+        << EROFS << true << 0 << u"I/O エラー (30)"_s << QByteArray("previous\r\n");
+}
+
+// A folder that takes no new file: creating the temporary file beside the
+// target fails. An existing target is then written itself.
+void CsvExportTest::folderRefusingNewFiles()
+{
+    QFETCH(int, errnoValue);
+    QFETCH(bool, targetExists);
+    QFETCH(int, sizeLimit);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, expected);
+    const QString target = u"買うもの/x.csv"_s;
+    const QByteArray hostTarget = QFile::encodeName(absolute(target));
+    struct stat before {};
+    if (targetExists) {
+        testing::writeFile(target, "previous\r\n");
+        QVERIFY(QFile::link(u"x.csv"_s, u"買うもの/link.csv"_s));
+        QCOMPARE(::stat(hostTarget.constData(), &before), 0);
+    }
+    const QStringList entries = entriesOf(u"買うもの"_s);
+    setTable({{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}, 2);
+    toolkit::injectFault(toolkit::InjectedFault{toolkit::InjectedFault::Open, ".tmp", errnoValue});
+
+    struct rlimit limit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::function<void()> onConfirmed;
+    if (sizeLimit > 0)
+        onConfirmed = [limit, sizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = limit;
+            small.rlim_cur = rlim_t(sizeLimit);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        };
+    exportWith(confirmed(absolute(u"買うもの/link.csv"_s), {}, onConfirmed));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    QCOMPARE(m_answerer->reports(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(entriesOf(u"買うもの"_s), entries);
+    if (!targetExists)
+        return;
+    QCOMPARE(testing::readFile(target), expected);
+    // The same file, through the link that named it.
+    struct stat after {};
+    QCOMPARE(::stat(hostTarget.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(QFileInfo(u"買うもの/link.csv"_s).isSymLink());
+}
+
+void CsvExportTest::failedExportToMissingFolderIsProposedAgain_data()
+{
+    QTest::addColumn<QString>("name"); // relative to the current directory
+    QTest::addColumn<QString>("message");
+
+    const QString badName = u"不正なファイル名です."_s;
+    QTest::newRow("missing folder outside the one shown") << u"無い/x.csv"_s << badName;
+    QTest::newRow("missing folders in the one shown") << u"買うもの/無い/深い/x.csv"_s << badName;
+    QTest::newRow("folder that is a file") << u"買うもの/file/x.csv"_s << badName;
+}
+
+void CsvExportTest::failedExportToMissingFolderIsProposedAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    testing::writeFile(u"買うもの/file"_s, "file\r\n");
+    const QString confirmedName = absolute(name);
+
+    exportWith(confirmed(confirmedName));
+    exportWith(confirmed()); // what is proposed
+
+    QCOMPARE(m_answerer->seen().size(), 2);
+    QCOMPARE(m_answerer->seen()[1].proposedName, confirmedName);
+    QCOMPARE(m_answerer->seen()[1].folder, absolute(u"買うもの"_s));
+    QCOMPARE(window().SaveDialogCSVSaveAs->FileName(), confirmedName);
+    QCOMPARE(m_answerer->reports(), (QStringList{message, message}));
+    QCOMPARE(entriesOf(u"買うもの"_s), QStringList{u"file"_s});
+    QCOMPARE(testing::readFile(u"買うもの/file"_s), QByteArray("file\r\n"));
 }
 
 void CsvExportTest::pipeIsWrittenInPlace()
