@@ -24,10 +24,11 @@ namespace toolkit {
 namespace {
 
 // Qt's names of the properties page's fields that cannot apply to a print of
-// one page drawn from the printable area's corner: the margins and the pages
-// per sheet.
-const char *const unusedFields[] = {"topMargin", "bottomMargin", "leftMargin", "rightMargin",
-                                    "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"};
+// one page drawn from the printable area's corner: the margins, the pages per
+// sheet, and the banner pages that would add sheets to the job.
+const char *const unusedFields[] = {"topMargin",          "bottomMargin",          "leftMargin",
+                                    "rightMargin",        "pagesPerSheetCombo",    "pagesPerSheetLayoutCombo",
+                                    "startBannerPageCombo", "endBannerPageCombo"};
 
 // The properties page that Qt's print dialog opens starts on the queue's
 // default paper, whatever the printer object holds, and offers what cannot

@@ -706,8 +706,10 @@ void PrintingTest::setUpPaperIsKept()
                                const int index = sizes->findText(a5, Qt::MatchStartsWith);
                                QVERIFY(index >= 0);
                                sizes->setCurrentIndex(index);
-                               // Margins and pages per sheet cannot apply to this print.
-                               for (const char *name : {"topMargin", "leftMargin", "pagesPerSheetCombo"}) {
+                               // Margins, pages per sheet and banner pages cannot
+                               // apply to this print.
+                               for (const char *name :
+                                    {"topMargin", "leftMargin", "pagesPerSheetCombo", "startBannerPageCombo"}) {
                                    QWidget *field = properties->findChild<QWidget *>(QString::fromLatin1(name));
                                    if (field && !field->isVisibleTo(properties))
                                        hiddenFields.append(QString::fromLatin1(name));
@@ -718,7 +720,7 @@ void PrintingTest::setUpPaperIsKept()
     window.ButtonPrinterSetup->click();
     QCOMPARE(chooseA5.remaining(), 0);
     QCOMPARE(hiddenFields, (QStringList{QStringLiteral("topMargin"), QStringLiteral("leftMargin"),
-                                        QStringLiteral("pagesPerSheetCombo")}));
+                                        QStringLiteral("pagesPerSheetCombo"), QStringLiteral("startBannerPageCombo")}));
 
     // A5 landscape: 421 x 595 points in the queue's paper list.
     {
