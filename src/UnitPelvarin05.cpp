@@ -112,7 +112,9 @@ void TFormPelvarin05::buildLayout()
     setWindowTitle(QStringLiteral("ペルバリン"));
     setAccessibleName(windowTitle());
     setWindowIcon(applicationIcon());
-    QPalette white = palette();
+    // The layout's own colours, not the desktop scheme's: the sheet reads black
+    // on white on screen and on paper.
+    QPalette white = toolkit::sheetPalette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
