@@ -133,10 +133,10 @@ private:
     void buildLayout();
     void wireEvents();
     // Once the window system reports the frame of the window in its normal
-    // state, sizes the window so that frame and caption bar included it has
-    // the layout's outer size: before the window first appears where the
-    // frame is known by then. Done once; a window started maximised or
-    // minimised gets it when it is first restored.
+    // state, sizes and places the window so that frame and caption bar
+    // included it has the layout's outer size and position: before the window
+    // first appears where the frame is known by then. Done once; a window
+    // started maximised or minimised gets it when it is first restored.
     void fitFrame();
     // Places a control by its layout geometry, scaled to the screen's density.
     void place(QWidget *control, int left, int top, int width, int height) const;
