@@ -13,6 +13,7 @@
 #include "toolkit/KindSelector.h"
 #include "toolkit/PrinterSetupDialog.h"
 #include "toolkit/SaveDialog.h"
+#include "toolkit/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +34,7 @@ TFormPelvarin05 *FormPelvarin05 = nullptr;
 namespace {
 constexpr int LayoutTextHeight = 12;
 constexpr int LayoutDotsPerInch = 96;
+constexpr QPoint OuterPosition(0, 1);
 constexpr QSize OuterSize(1036, 767);
 
 int screenDotsPerInch()
@@ -113,7 +115,9 @@ void TFormPelvarin05::buildLayout()
     setWindowTitle(QStringLiteral("ペルバリン"));
     setAccessibleName(windowTitle());
     setWindowIcon(applicationIcon());
-    QPalette white = palette();
+    // The layout's own colours, not the desktop scheme's: the sheet reads black
+    // on white on screen and on paper.
+    QPalette white = toolkit::sheetPalette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
@@ -288,7 +292,7 @@ void TFormPelvarin05::buildLayout()
         {ButtonPrinterSetup, ButtonPrintOut, ButtonNew, ButtonStart, GroupBoxStartKauMono,
          ButtonGroupBoxStartClose});
 
-    move(0, 1);
+    move(OuterPosition);
     resize(OuterSize);
     ButtonNew->setFocus(Qt::OtherFocusReason);
 }
@@ -367,6 +371,12 @@ void TFormPelvarin05::ButtonGroupBoxStartCloseClick(QObject *)
 void TFormPelvarin05::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_frame) {
+        // The first show: the window exists in the window system but is not
+        // mapped yet, so a frame known now sizes it before it appears.
+        m_frame = new toolkit::WindowFrame(this);
+        connect(m_frame, &toolkit::WindowFrame::changed, this, &TFormPelvarin05::fitFrame);
+    }
     fitFrame();
     if (m_shown)
         return;
@@ -386,13 +396,16 @@ void TFormPelvarin05::fitFrame()
 {
     // A start request (maximised, minimised) changes the state, not the
     // layout: the outer size is fitted in the normal state only.
-    if (m_frameFitted || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (m_frameFitted || !m_frame
+        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     // Where the window system has not reported a frame (yet), the outer size
     // is the client size.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isValid() || (frame.width() <= 0 && frame.height() <= 0))
+    const QMargins frame = m_frame->margins();
+    if (frame.isNull())
         return;
     m_frameFitted = true;
-    resize(OuterSize - frame);
+    // The layout's position is that of the frame too; the client area lies
+    // inside it.
+    setGeometry(QRect(OuterPosition + QPoint(frame.left(), frame.top()), OuterSize.shrunkBy(frame)));
 }

@@ -27,6 +27,7 @@ class SheetButton;
 class SheetGroupBox;
 class SheetLabel;
 class SheetPanel;
+class WindowFrame;
 } // namespace toolkit
 
 // Placement values set at start-up and the item number generation maintains.
@@ -143,9 +144,10 @@ private:
     void buildLayout();
     void wireEvents();
     // Once the window system reports the frame of the window in its normal
-    // state, sizes the window so that frame and caption bar included it has
-    // the layout's outer size. Done once; a window started maximised or
-    // minimised gets it when it is first restored.
+    // state, sizes and places the window so that frame and caption bar
+    // included it has the layout's outer size and position: before the window
+    // first appears where the frame is known by then. Done once; a window
+    // started maximised or minimised gets it when it is first restored.
     void fitFrame();
     // Places a control by its layout geometry, scaled to the screen's density.
     void place(QWidget *control, int left, int top, int width, int height) const;
@@ -159,6 +161,7 @@ private:
     QWidget *m_sheet = nullptr;
     toolkit::KeyboardNavigator *m_navigator = nullptr;
     toolkit::PrinterObject *m_printer = nullptr;
+    toolkit::WindowFrame *m_frame = nullptr;
     generation::RandomGenerator m_random;
     int m_windowFontHeight = 12;
     int m_textHeight = 12;

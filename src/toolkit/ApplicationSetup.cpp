@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QToolTip>
 #include <QTranslator>
+
+#include <memory>
 
 namespace toolkit {
 
@@ -46,6 +49,17 @@ void prepareApplication(QApplication &application)
         QApplication::installTranslator(translator);
 
     setApplicationTitle(applicationTitleFor(QApplication::applicationFilePath()));
+}
+
+QPalette sheetPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette standard = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            palette.setBrush(group, QPalette::ColorRole(role), standard.brush(group, QPalette::ColorRole(role)));
+    return palette;
 }
 
 QFont sheetFont(int pixelHeight)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 
 class QApplication;
 
@@ -21,5 +22,11 @@ void prepareApplication(QApplication &application);
 
 // The sheet font at a character height in pixels.
 QFont sheetFont(int pixelHeight);
+
+// The colours of the window's client area, whatever the desktop's colour
+// scheme: those of a standard light desktop (Qt's Fusion style), black text on
+// white fields and light button faces. Every role of every colour group is set,
+// so that nothing of the application's palette comes through.
+QPalette sheetPalette();
 
 } // namespace toolkit

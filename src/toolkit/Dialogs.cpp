@@ -5,12 +5,17 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace toolkit {
 
@@ -43,6 +48,21 @@ void showFailureReport(const std::string &cp932Message)
     box.exec();
 }
 
+namespace {
+// The room the window manager's frame buttons (close, minimise, ...) take in
+// the title bar beside the caption.
+constexpr int FrameButtonsRoom = 150;
+
+// The width the window manager's title bar needs for a caption: its text in
+// the title bar font (bold, as many window managers draw it) and the buttons.
+int captionRoom(const QString &caption)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return qCeil(QFontMetricsF(font).horizontalAdvance(caption)) + FrameButtonsRoom;
+}
+} // namespace
+
 void showMessageDialog(const QString &text)
 {
     QDialog dialog;
@@ -53,10 +73,16 @@ void showMessageDialog(const QString &text)
     auto *label = new QLabel(shownText(text), &dialog);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The text keeps its own width up to half the screen's and wraps at words
+    // only beyond that (left to itself, a wrapping label takes a quarter of
+    // eighty characters).
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int halfScreen = screen ? screen->availableGeometry().width() / 2 : 640;
-    label->setMaximumWidth(halfScreen);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    const QFontMetricsF metrics(label->font());
+    const int unwrapped = qCeil(metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextExpandTabs, label->text()).width());
+    const int textWidth = std::max(1, std::min(unwrapped, halfScreen));
+    label->setFixedSize(textWidth, label->heightForWidth(textWidth));
 
     auto *buttons = new QDialogButtonBox(&dialog);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -68,6 +94,9 @@ void showMessageDialog(const QString &text)
     layout->addWidget(label);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the whole caption in the title bar.
+    const QMargins margins = layout->contentsMargins();
+    buttons->setMinimumWidth(captionRoom(dialog.windowTitle()) - margins.left() - margins.right());
 
     // Esc rejects a QDialog; the dialog has only "OK", so both close it alike.
     dialog.adjustSize();

@@ -25,8 +25,10 @@ QString shownText(const QString &text);
 void showFailureReport(const std::string &cp932Message);
 
 // The message dialog: modal, centred on the screen, caption the application
-// title, no icon, the text wrapped at words to at most half the screen's width,
-// one "OK" that Enter and Esc also press. Returns when the user closes it.
+// title, no icon, the text as wide as it is unwrapped and wrapped at words only
+// where that is more than half the screen's width, one "OK" that Enter and Esc
+// also press. The dialog is wide enough for its caption and the frame buttons
+// in a title bar. Returns when the user closes it.
 void showMessageDialog(const QString &text);
 
 } // namespace toolkit

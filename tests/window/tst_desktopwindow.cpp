@@ -1,5 +1,6 @@
-// The window as the desktop sees it: its icon, and the start requests of the
-// window system (maximised, minimised), which never stretch the layout.
+// The window as the desktop sees it: its icon, the start requests of the
+// window system (maximised, minimised), which never stretch the layout, and
+// the desktop's colour scheme, which never reaches the sheet.
 
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
@@ -9,11 +10,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +37,60 @@ QSet<QRgb> coloursOf(const QImage &picture)
 }
 
 QWidget *sheetOf(const TFormPelvarin05 &window) { return window.PanelMondai1->parentWidget(); }
+
+// A dark desktop scheme as a platform theme sets it (near-white text on dark
+// fields), for the life of the object.
+class DarkScheme {
+public:
+    DarkScheme() : m_previous(QApplication::palette())
+    {
+        QPalette dark;
+        const QList<QPair<QPalette::ColorRole, QColor>> colours{
+            {QPalette::Window, QColor(32, 35, 38)},      {QPalette::WindowText, QColor(252, 252, 252)},
+            {QPalette::Base, QColor(20, 22, 24)},        {QPalette::AlternateBase, QColor(29, 31, 34)},
+            {QPalette::Text, QColor(252, 252, 252)},     {QPalette::Button, QColor(41, 44, 48)},
+            {QPalette::ButtonText, QColor(252, 252, 252)}, {QPalette::Light, QColor(64, 69, 76)},
+            {QPalette::Midlight, QColor(52, 57, 62)},    {QPalette::Mid, QColor(36, 39, 43)},
+            {QPalette::Dark, QColor(18, 20, 21)},        {QPalette::Shadow, QColor(0, 0, 0)},
+            {QPalette::Highlight, QColor(61, 174, 233)}, {QPalette::HighlightedText, QColor(252, 252, 252)},
+            {QPalette::BrightText, QColor(255, 255, 255)}, {QPalette::ToolTipBase, QColor(41, 44, 48)},
+            {QPalette::ToolTipText, QColor(252, 252, 252)}, {QPalette::PlaceholderText, QColor(161, 169, 177)}};
+        for (const auto &[role, colour] : colours)
+            dark.setColor(role, colour);
+        QApplication::setPalette(dark);
+    }
+    ~DarkScheme() { QApplication::setPalette(m_previous); }
+    DarkScheme(const DarkScheme &) = delete;
+    DarkScheme &operator=(const DarkScheme &) = delete;
+
+private:
+    QPalette m_previous;
+};
+
+// Whether a control's rectangle in a picture shows dark text on white: mostly
+// white pixels, and some close to black.
+bool darkOnWhite(const QImage &picture, const QRect &rect, QString *why)
+{
+    int white = 0;
+    int dark = 0;
+    int darkest = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int grey = qGray(pixel);
+            darkest = std::min(darkest, grey);
+            if ((pixel & 0xffffff) == 0xffffff)
+                ++white;
+            else if (grey < 64)
+                ++dark;
+        }
+    *why = QStringLiteral("%1 white and %2 dark of %3 pixels, darkest grey %4")
+               .arg(white)
+               .arg(dark)
+               .arg(rect.width() * rect.height())
+               .arg(darkest);
+    return dark > 0 && white * 2 > rect.width() * rect.height();
+}
 
 } // namespace
 
@@ -59,6 +117,8 @@ private Q_SLOTS:
     void iconIs32PixelsIn16Colours();
     void startRequest_data();
     void startRequest();
+    void darkSchemeKeepsTheSheetBlackOnWhite_data();
+    void darkSchemeKeepsTheSheetBlackOnWhite();
 };
 
 // The window shows the application's icon: a 32 x 32 picture of at most 16
@@ -144,6 +204,66 @@ void DesktopWindowTest::startRequest()
     QTRY_COMPARE(window.frameGeometry().size(), LayoutSize);
     QCOMPARE(sheet->geometry(), QRect(QPoint(0, 0), sheetSize));
     QCOMPARE(window.PanelMondai4->geometry(), Row4);
+}
+
+void DesktopWindowTest::darkSchemeKeepsTheSheetBlackOnWhite_data()
+{
+    QTest::addColumn<bool>("printed");
+
+    QTest::newRow("on screen") << false;
+    QTest::newRow("sheet image") << true;
+}
+
+// Under a dark desktop scheme the sheet keeps the layout's colours: heading,
+// prices and footer read black on white, on screen and in the image that is
+// printed, and the button panel keeps a light button face with dark captions.
+void DesktopWindowTest::darkSchemeKeepsTheSheetBlackOnWhite()
+{
+    QFETCH(bool, printed);
+
+    m_window.reset();
+    const DarkScheme scheme;
+    m_window = std::make_unique<TFormPelvarin05>();
+    TFormPelvarin05 &window = *m_window;
+    testing::showWindow(window);
+
+    toolkit::SheetLabel *price = nullptr;
+    for (QWidget *item : testing::itemsOf(window, 1))
+        if (!price)
+            price = qobject_cast<toolkit::SheetLabel *>(item);
+    QVERIFY(price);
+
+    QWidget *client = window.clientArea();
+    QImage picture;
+    if (printed) {
+        // As a print draws it: button panel and settings box hidden.
+        window.PanelButtons->hide();
+        window.GroupBoxStart->hide();
+        picture = QImage(client->size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        client->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        window.PanelButtons->show();
+        window.GroupBoxStart->show();
+    } else {
+        picture = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The button panel: light face between the buttons, a dark caption.
+        const QPoint gap = window.ButtonPrinterSetup->geometry().topRight() + QPoint(3, 12);
+        const QColor face = picture.pixel(window.PanelButtons->mapTo(client, gap));
+        QVERIFY2(qGray(face.rgb()) > 200, qPrintable(face.name()));
+        const QRect caption(window.ButtonNew->mapTo(client, QPoint(4, 4)), window.ButtonNew->size() - QSize(8, 8));
+        int dark = 0;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 64 ? 1 : 0;
+        QVERIFY2(dark > 0, "the caption of 更新(&N) is not dark");
+    }
+
+    for (QWidget *control : {static_cast<QWidget *>(window.LabelMondai), static_cast<QWidget *>(price),
+                             static_cast<QWidget *>(window.LabelHyoudai)}) {
+        const QRect rect(control->mapTo(client, QPoint()), control->size());
+        QString why;
+        QVERIFY2(darkOnWhite(picture, rect, &why), qPrintable(control->objectName() + QStringLiteral(": ") + why));
+    }
 }
 
 // A screen larger than the window, so that maximising has room to show.

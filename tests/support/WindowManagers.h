@@ -1,0 +1,73 @@
+#pragma once
+
+// Private desktops with a real window manager for tests that start programs
+// on them: openbox on Xvfb, and weston's headless back end for Wayland. Each
+// starts its servers itself, waits for them within bounds, and stops them
+// when destroyed.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace testing {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Starts the desktop and waits until programs can use it. Empty when it
+    // came up, otherwise why not, with the servers' logs.
+    virtual QString start() = 0;
+    // The environment of a Qt program shown on this desktop: the system's,
+    // with the platform and the display of this desktop.
+    virtual QProcessEnvironment environment() const = 0;
+    // What the servers logged since the last call, for a failure.
+    virtual QString logs() = 0;
+};
+
+// Xvfb on a free display with openbox (--sm-disable) managing it, at a
+// density given to programs through the Xft.dpi resource (Qt takes it from
+// there, not from the server); Xvfb runs with -noreset so that the resource
+// outlives its last client.
+class OpenboxDesktop : public Desktop {
+public:
+    explicit OpenboxDesktop(int dotsPerInch);
+    ~OpenboxDesktop() override;
+    QString start() override;
+    QProcessEnvironment environment() const override;
+    QString logs() override;
+
+private:
+    int m_dotsPerInch;
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+};
+
+// weston with its headless back end and desktop shell, in a runtime folder of
+// its own (mode 0700); Qt draws the window decorations itself there.
+class WestonDesktop : public Desktop {
+public:
+    WestonDesktop();
+    ~WestonDesktop() override;
+    QString start() override;
+    QProcessEnvironment environment() const override;
+    QString logs() override;
+
+private:
+    QTemporaryDir m_runtime;
+    QProcess m_compositor;
+};
+
+// The rectangle of the outermost window around an X window below the root,
+// borders included: with a reparenting window manager its frame, as placed on
+// the screen. Null when the window is unknown.
+QRect outerFrame(xcb_connection_t *connection, std::uint32_t window);
+
+} // namespace testing
