@@ -100,8 +100,11 @@ private Q_SLOTS:
         QTest::newRow("backslash-like characters") << sj(u"買う物\\―＼") << u"買う物/―＼"_s;
         QTest::newRow("slash kept") << raw("a/b\\c") << u"a/b/c"_s;
         QTest::newRow("code page 932, not Shift_JIS") << sj(u"～\\x") << u"～/x"_s;
-        QTest::newRow("lead byte at the end") << raw("a\x81") << u"a\x1a"_s;
-        QTest::newRow("stray lead byte before a slash") << raw("a\x81/b") << u"a\x1a/b"_s;
+        QTest::newRow("lead byte at the end") << raw("a\x81") << u"a\uFFFD"_s;
+        QTest::newRow("stray lead byte before a slash") << raw("a\x81/b") << u"a\uFFFD/b"_s;
+        QTest::newRow("control bytes as themselves") << raw("a\x1a\x1c\x7f") << u"a\x1a\x1c\x7f"_s;
+        QTest::newRow("single bytes without a character")
+            << raw("\x80\xa0\xfd\xfe\xff") << u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s;
     }
 
     void hostNames()
