@@ -113,9 +113,10 @@ HostFile::~HostFile()
 
 HostFile HostFile::openForReading(std::string_view cp932Path)
 {
-    if (catalogue::leavesDataFolder(cp932Path))
+    const std::optional<std::string> resolved = catalogue::resolveDataPath(cp932Path);
+    if (!resolved)
         catalogue::raiseInOutError(3);
-    std::string hostName = hostFileName(cp932Path);
+    std::string hostName = hostFileName(*resolved);
     if (const int fault = injectedErrno(InjectedFault::Open, hostName))
         raiseHostError(fault, hostName);
     int descriptor;

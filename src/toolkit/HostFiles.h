@@ -35,10 +35,11 @@ int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept;
 // A host file open for reading; closed when the object goes away.
 class HostFile {
 public:
-    // Takes a code page 932 path relative to the current directory; gives the
-    // file open for reading. Raises EInOutError: code 3 without touching the
-    // host when catalogue::leavesDataFolder holds for the path, else the code
-    // of the failed open.
+    // Takes a code page 932 path relative to the current directory; opens
+    // the path as catalogue::resolveDataPath resolves it, never the path as
+    // given, and gives the file open for reading. Raises EInOutError: code 3
+    // without touching the host when the resolved path would leave the data
+    // folder, else the code of the failed open.
     static HostFile openForReading(std::string_view cp932Path);
 
     HostFile(HostFile &&other) noexcept;
