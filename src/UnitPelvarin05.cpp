@@ -100,7 +100,7 @@ toolkit::SheetGroupBox *TFormPelvarin05::itemBox(int p) const
 
 QWidget *TFormPelvarin05::clientArea() const { return m_client->viewport(); }
 
-std::string TFormPelvarin05::kind() const { return toolkit::toCp932(ComboBoxKauMonoShurui->currentText()); }
+std::string TFormPelvarin05::kind() const { return ComboBoxKauMonoShurui->kind(); }
 
 void TFormPelvarin05::buildLayout()
 {
