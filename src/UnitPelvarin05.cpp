@@ -156,7 +156,7 @@ void TFormPelvarin05::buildLayout()
                            int height, const QString &caption) {
         auto *g = new SheetGroupBox(parent);
         registerName(g, name);
-        g->setTitle(caption);
+        g->setCaption(caption);
         place(g, left, top, width, height);
         return g;
     };
@@ -227,9 +227,9 @@ void TFormPelvarin05::buildLayout()
     place(ComboBoxKauMonoShurui, 32, 16, 89, 20);
     ComboBoxKauMonoShurui->addItem(QStringLiteral("いろいろ"));
     ComboBoxKauMonoShurui->setKindText(QStringLiteral("いろいろ"));
-    ComboBoxKauMonoShurui->setAccessibleName(QStringLiteral("種類"));
     LabelStartKauMonoShurui = label(GroupBoxStartKauMono, QStringLiteral("LabelStartKauMonoShurui"),
                                     8, 19, QStringLiteral("種類"), windowFont());
+    LabelStartKauMonoShurui->setBuddy(ComboBoxKauMonoShurui);
     SpinEditKazuMin = new toolkit::CountField(GroupBoxStartKauMono);
     registerName(SpinEditKazuMin, QStringLiteral("SpinEditKazuMin"));
     place(SpinEditKazuMin, 24, 40, 28, 21);

@@ -107,6 +107,12 @@ SheetGroupBox::SheetGroupBox(QWidget *parent) : QGroupBox(parent)
     setFlat(false);
 }
 
+void SheetGroupBox::setCaption(const QString &text)
+{
+    setTitle(text);
+    setAccessibleName(shownCaption(text).text);
+}
+
 void SheetGroupBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -78,6 +78,9 @@ class SheetGroupBox : public QGroupBox {
     Q_OBJECT
 public:
     explicit SheetGroupBox(QWidget *parent);
+    // Sets the caption, and the caption as shown as the accessible name (Qt
+    // would name an unnamed box inside another by the outer box's caption).
+    void setCaption(const QString &text);
     void setFirstControl(QWidget *control) { m_firstControl = control; }
     QWidget *firstControl() const { return m_firstControl; }
 

@@ -1,6 +1,7 @@
 #include "toolkit/KindSelector.h"
 
 #include "toolkit/Cp932.h"
+#include "toolkit/KindSelectorAccessible.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -92,6 +93,7 @@ private:
 
 KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new KindEdit(this))
 {
+    installKindSelectorAccessibility();
     setLineEdit(m_edit);
     setInsertPolicy(QComboBox::NoInsert);
     // After setLineEdit, which installs a completer of its own.

@@ -21,6 +21,8 @@ class KindEdit;
 // Each entry keeps the code page 932 bytes it was made from, and its shown
 // text is only their display: an entry chosen from the list is the kind with
 // exactly those bytes, also where its text cannot be converted back.
+// For assistive technology its name is its own and its text is its value
+// (see installKindSelectorAccessibility).
 class KindSelector : public QComboBox {
     Q_OBJECT
 public:
