@@ -6,7 +6,6 @@
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
-#include "toolkit/Cp932.h"
 #include "toolkit/EventGuard.h"
 #include "toolkit/KeyboardNavigator.h"
 #include "toolkit/KindSelector.h"

@@ -16,7 +16,10 @@ namespace {
 // box) come from QAccessibleWidget.
 class KindSelectorAccessible : public QAccessibleWidget {
 public:
-    explicit KindSelectorAccessible(KindSelector *selector) : QAccessibleWidget(selector, QAccessible::ComboBox) {}
+    explicit KindSelectorAccessible(KindSelector *selector)
+        : QAccessibleWidget(selector, QAccessible::ComboBox)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {

@@ -166,12 +166,14 @@ private Q_SLOTS:
                                                  << badName;
         QTest::newRow("absolute kind") << QStringList() << outside << csv("/etc/passwd") << 3 << badName;
         QTest::newRow("data folder itself") << QStringList() << outside << sj(u"買う物\\") << 3 << badName;
-        QTest::newRow("up to the data folder itself") << QStringList() << outside << sj(u"買う物\\a\\..") << 3 << badName;
+        QTest::newRow("up to the data folder itself")
+            << QStringList() << outside << sj(u"買う物\\a\\..") << 3 << badName;
 
         // Within the data folder "." and ".." steps are resolved by the text.
         QTest::newRow("another kind's picture")
             << QStringList() << QStringList{u"買う物/くだもの/りんご.bmp"_s}
-            << qbytes(catalogue::picturePath(testing::bytes(sj(u"いろいろ")), testing::bytes(sj(u"..\\くだもの\\りんご"))))
+            << qbytes(catalogue::picturePath(testing::bytes(sj(u"いろいろ")),
+                                             testing::bytes(sj(u"..\\くだもの\\りんご"))))
             << 0 << found;
         QTest::newRow("up inside a kind") << QStringList() << QStringList{u"買う物/b.csv"_s} << csv("a\\..\\b") << 0
                                           << found;
