@@ -6,7 +6,6 @@
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
-#include "toolkit/Cp932.h"
 #include "toolkit/EventGuard.h"
 #include "toolkit/FocusHandOver.h"
 #include "toolkit/KeyboardNavigator.h"
@@ -103,7 +102,7 @@ toolkit::SheetGroupBox *TFormPelvarin05::itemBox(int p) const
 
 QWidget *TFormPelvarin05::clientArea() const { return m_client->viewport(); }
 
-std::string TFormPelvarin05::kind() const { return toolkit::toCp932(ComboBoxKauMonoShurui->currentText()); }
+std::string TFormPelvarin05::kind() const { return ComboBoxKauMonoShurui->kind(); }
 
 void TFormPelvarin05::buildLayout()
 {
@@ -161,7 +160,7 @@ void TFormPelvarin05::buildLayout()
                            int height, const QString &caption) {
         auto *g = new SheetGroupBox(parent);
         registerName(g, name);
-        g->setTitle(caption);
+        g->setCaption(caption);
         place(g, left, top, width, height);
         return g;
     };
@@ -232,9 +231,9 @@ void TFormPelvarin05::buildLayout()
     place(ComboBoxKauMonoShurui, 32, 16, 89, 20);
     ComboBoxKauMonoShurui->addItem(QStringLiteral("いろいろ"));
     ComboBoxKauMonoShurui->setKindText(QStringLiteral("いろいろ"));
-    ComboBoxKauMonoShurui->setAccessibleName(QStringLiteral("種類"));
     LabelStartKauMonoShurui = label(GroupBoxStartKauMono, QStringLiteral("LabelStartKauMonoShurui"),
                                     8, 19, QStringLiteral("種類"), windowFont());
+    LabelStartKauMonoShurui->setBuddy(ComboBoxKauMonoShurui);
     SpinEditKazuMin = new toolkit::CountField(GroupBoxStartKauMono);
     registerName(SpinEditKazuMin, QStringLiteral("SpinEditKazuMin"));
     place(SpinEditKazuMin, 24, 40, 28, 21);

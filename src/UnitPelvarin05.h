@@ -115,7 +115,8 @@ public:
 
     // The item box of problem row p (1 to 4).
     toolkit::SheetGroupBox *itemBox(int p) const;
-    // The kind: the kind selector's text as code page 932 bytes.
+    // The kind: the kind selector's text as code page 932 bytes, those of the
+    // kinds-file line when the text was chosen from the list.
     std::string kind() const;
     // The count range (lower, upper), each end limited to 1 to 5.
     int countLower() const;

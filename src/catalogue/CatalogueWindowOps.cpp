@@ -5,21 +5,15 @@
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/DataPaths.h"
 #include "catalogue/KindList.h"
-#include "toolkit/Cp932.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/KindSelector.h"
-
-#include <QStringList>
 
 void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 {
     try {
         const std::string text = toolkit::readWholeFile(catalogue::kindsFilePath());
-        QStringList entries;
-        for (const std::string &line : catalogue::splitKindLines(text))
-            entries.append(toolkit::fromCp932(line));
-        ComboBoxKauMonoShurui->replaceEntries(entries);
+        ComboBoxKauMonoShurui->replaceEntries(catalogue::splitKindLines(text));
     } catch (const std::exception &) {
         toolkit::showMessageDialog(QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。"));
     }

@@ -2,6 +2,8 @@
 
 #include "catalogue/Cp932Text.h"
 
+#include <vector>
+
 namespace catalogue {
 
 namespace {
@@ -12,9 +14,9 @@ constexpr std::string_view KindsFileName =
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isHarmfulComponent(std::string_view component)
+bool isDriveStep(std::string_view step)
 {
-    return component == ".." || (component.size() >= 2 && isAsciiLetter(component[0]) && component[1] == ':');
+    return step.size() >= 2 && isAsciiLetter(step[0]) && step[1] == ':';
 }
 
 } // namespace
@@ -49,33 +51,49 @@ std::string picturePath(std::string_view kind, std::string_view itemName)
     return path;
 }
 
-bool leavesDataFolder(std::string_view path) noexcept
+std::optional<std::string> resolveDataPath(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)
-        return true;
+        return std::nullopt;
     if (path.size() <= DataFolder.size() || path.substr(0, DataFolder.size()) != DataFolder
         || path[DataFolder.size()] != '\\')
-        return true;
-    // A slash is a separator wherever it stands: it is never the second byte
-    // of a well-formed character, and the host's decoding keeps a slash after
-    // a stray lead byte as a slash.
+        return std::nullopt;
+    // Each kept step together with the separator after it: a step that ends
+    // in a lone lead byte was followed by a slash, and a backslash there
+    // would join it with the next step into one character.
+    std::vector<std::string_view> kept;
     std::size_t start = DataFolder.size() + 1;
     std::size_t pos = start;
     while (true) {
         const bool atEnd = pos >= path.size();
         if (atEnd || path[pos] == '\\' || path[pos] == '/') {
-            if (isHarmfulComponent(path.substr(start, pos - start)))
-                return true;
+            const std::string_view step = path.substr(start, pos - start);
+            if (isDriveStep(step))
+                return std::nullopt;
+            if (step == "..") {
+                if (kept.empty())
+                    return std::nullopt;
+                kept.pop_back();
+            } else if (!step.empty() && step != ".") {
+                kept.push_back(path.substr(start, pos - start + (atEnd ? 0 : 1)));
+            }
             if (atEnd)
-                return false;
+                break;
             start = ++pos;
         } else if (isLeadByte(static_cast<unsigned char>(path[pos])) && pos + 1 < path.size()
-                   && path[pos + 1] != '/') {
+                   && isTrailByte(static_cast<unsigned char>(path[pos + 1]))) {
             pos += 2;
         } else {
             ++pos;
         }
     }
+    if (kept.empty())
+        return std::nullopt;
+    std::string resolved(DataFolder);
+    resolved += '\\';
+    for (const std::string_view step : kept)
+        resolved += step;
+    return resolved;
 }
 
 } // namespace catalogue

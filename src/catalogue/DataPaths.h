@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,17 @@ std::string cataloguePath(std::string_view kind);
 // 買う物\<kind>\<item name>.bmp, never cut. Raises only std::bad_alloc.
 std::string picturePath(std::string_view kind, std::string_view itemName);
 
-// Takes a code page 932 path; gives true when the path, judged by its text
-// alone, could name a file outside the data folder: it does not begin with
-// 買う物\, holds a 0x00 byte, or one of its components after the data folder
-// is "..", or begins with a drive letter and a colon. Components are
-// separated by backslashes (except the second byte of a double-byte
-// character) and by slashes. Empty components are harmless: the host reads
-// a doubled separator as one. Raises nothing.
-bool leavesDataFolder(std::string_view path) noexcept;
+// Takes a code page 932 path; gives the path to open for it, resolved by
+// its text alone, or nothing when it would name no file inside the data
+// folder. The path must begin with 買う物\ and hold no 0x00 byte. Its steps
+// after the data folder are separated by backslashes (not the second byte of
+// a double-byte character) and by slashes. Empty steps and "." are dropped,
+// ".." removes the step kept before it; a ".." with no step left to remove,
+// a step that begins with a drive letter and a colon, or no step left at
+// all gives nothing. The resolved path is 買う物\ followed by the kept steps,
+// each with the separator that followed it in the path. Links are not
+// followed: the host still resolves them when the path is opened.
+// Raises only std::bad_alloc.
+std::optional<std::string> resolveDataPath(std::string_view path);
 
 } // namespace catalogue

@@ -32,7 +32,7 @@ void TFormPelvarin05::Renew(QObject *)
 {
     const int lower = countLower();
     const int upper = countUpper();
-    LabelHyoudai->setCaption(toolkit::fromCp932(generation::titleLine(kind(), lower, upper)));
+    LabelHyoudai->setCaptionBytes(generation::titleLine(kind(), lower, upper));
     ComponentDelete(this);
     ComponentCreate(this);
 }

@@ -1,5 +1,7 @@
 #include "toolkit/Controls.h"
 
+#include "toolkit/Cp932.h"
+
 #include <QPainter>
 
 namespace toolkit {
@@ -15,10 +17,19 @@ SheetLabel::SheetLabel(QWidget *parent) : QLabel(parent)
 
 void SheetLabel::setCaption(const QString &text)
 {
+    m_captionBytes.reset();
     setText(text);
     setAccessibleName(text);
     fitToText();
 }
+
+void SheetLabel::setCaptionBytes(std::string bytes)
+{
+    setCaption(fromCp932(bytes));
+    m_captionBytes = std::move(bytes);
+}
+
+std::string SheetLabel::captionBytes() const { return m_captionBytes ? *m_captionBytes : toCp932(text()); }
 
 void SheetLabel::setCaptionFont(const QFont &font)
 {
@@ -94,6 +105,12 @@ SheetGroupBox::SheetGroupBox(QWidget *parent) : QGroupBox(parent)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     setFlat(false);
+}
+
+void SheetGroupBox::setCaption(const QString &text)
+{
+    setTitle(text);
+    setAccessibleName(shownCaption(text).text);
 }
 
 void SheetGroupBox::paintEvent(QPaintEvent *)

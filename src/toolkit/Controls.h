@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+#include <string>
+
 namespace toolkit {
 
 // Static text on one line. After every change of text or font it sizes itself
@@ -25,6 +28,12 @@ public:
     // Sets the text and sizes the label to it.
     void setCaption(const QString &text);
     QString caption() const { return text(); }
+    // Sets the text shown for code page 932 bytes and sizes the label to it;
+    // the label keeps the bytes as they are. Raises only std::bad_alloc.
+    void setCaptionBytes(std::string bytes);
+    // The caption as code page 932 bytes: those last given to
+    // setCaptionBytes, else the text converted. Raises only std::bad_alloc.
+    std::string captionBytes() const;
     // Sets the font and sizes the label to the text in it.
     void setCaptionFont(const QFont &font);
     QSize sizeHint() const override;
@@ -35,6 +44,7 @@ protected:
 private:
     QString singleLine() const;
     void fitToText();
+    std::optional<std::string> m_captionBytes;
 };
 
 // A picture shown unscaled from its top-left corner.
@@ -68,6 +78,9 @@ class SheetGroupBox : public QGroupBox {
     Q_OBJECT
 public:
     explicit SheetGroupBox(QWidget *parent);
+    // Sets the caption, and the caption as shown as the accessible name (Qt
+    // would name an unnamed box inside another by the outer box's caption).
+    void setCaption(const QString &text);
     void setFirstControl(QWidget *control) { m_firstControl = control; }
     QWidget *firstControl() const { return m_firstControl; }
 

@@ -5,32 +5,142 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+#include <optional>
+
 namespace toolkit {
+
+namespace {
+
+constexpr int LeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+constexpr int FirstTrail = 0x40;
+constexpr int TrailBytes = 0xFC - FirstTrail + 1;
+
+int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+
+// The characters of the double-byte codes, 0 where the table has none.
+// Qt's "windows-31j" codec (ICU) holds Windows' double-byte table; only its
+// single bytes differ from Windows', and those are not taken from it.
+using DoubleByteTable = std::array<std::array<char16_t, TrailBytes>, LeadBytes>;
+
+char16_t decodedPair(QStringDecoder &decoder, unsigned char lead, unsigned char trail)
+{
+    const char pair[2] = {char(lead), char(trail)};
+    const QString text = decoder.decode(QByteArrayView(pair, 2));
+    return text.size() == 1 && text.at(0) != QChar::ReplacementCharacter ? text.at(0).unicode() : 0;
+}
+
+DoubleByteTable makeDoubleByteTable()
+{
+    DoubleByteTable table{};
+    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!catalogue::isLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        auto &row = table[std::size_t(leadIndex(static_cast<unsigned char>(lead)))];
+        // One call per row: every trail byte but 0x7F, each pair one character.
+        QByteArray pairs;
+        for (int trail = FirstTrail; trail < FirstTrail + TrailBytes; ++trail) {
+            if (catalogue::isTrailByte(static_cast<unsigned char>(trail)))
+                pairs.append(char(lead)).append(char(trail));
+        }
+        const QString text = decoder.decode(pairs);
+        const bool onePerPair = text.size() * 2 == pairs.size();
+        for (qsizetype i = 0; i * 2 < pairs.size(); ++i) {
+            const auto trail = static_cast<unsigned char>(pairs.at(i * 2 + 1));
+            char16_t c = 0;
+            if (onePerPair)
+                c = text.at(i) == QChar::ReplacementCharacter ? 0 : text.at(i).unicode();
+            else
+                c = decodedPair(decoder, static_cast<unsigned char>(lead), trail);
+            row[std::size_t(trail - FirstTrail)] = c;
+        }
+    }
+    return table;
+}
+
+const DoubleByteTable &doubleByteTable()
+{
+    static const DoubleByteTable table = makeDoubleByteTable();
+    return table;
+}
+
+// The character of a byte that is no lead byte.
+char16_t singleByteCharacter(unsigned char b)
+{
+    if (b <= 0x80)
+        return b;
+    if (b == 0xA0)
+        return 0xF8F0;
+    if (b <= 0xDF)
+        return char16_t(0xFF61 + (b - 0xA1));
+    return char16_t(0xF8F1 + (b - 0xFD));
+}
+
+// The single byte that a character is written as where the codec would
+// write another, or -1 for a character left to the codec.
+int ownSingleByte(char16_t c)
+{
+    if (c <= 0x80)
+        return c;
+    if (c == 0xF8F0)
+        return 0xA0;
+    if (c >= 0xF8F1 && c <= 0xF8F3)
+        return 0xFD + (c - 0xF8F1);
+    return -1;
+}
+
+} // namespace
 
 QString fromCp932(std::string_view bytes)
 {
-    // The decoder drops a lead byte at the very end silently, as the start
-    // of a character still to come: it forms no character here.
-    bool endsInLeadByte = false;
+    const DoubleByteTable &table = doubleByteTable();
+    QString text;
+    text.reserve(qsizetype(bytes.size()));
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const bool lead = catalogue::isLeadByte(static_cast<unsigned char>(bytes[pos]));
-        endsInLeadByte = lead && pos + 1 == bytes.size();
-        pos += lead ? 2 : 1;
+        const auto b = static_cast<unsigned char>(bytes[pos]);
+        if (!catalogue::isLeadByte(b)) {
+            text += QChar(singleByteCharacter(b));
+            ++pos;
+            continue;
+        }
+        const auto trail = pos + 1 < bytes.size() ? static_cast<unsigned char>(bytes[pos + 1]) : 0;
+        if (pos + 1 < bytes.size() && catalogue::isTrailByte(trail)) {
+            const char16_t c = table[std::size_t(leadIndex(b))][std::size_t(trail - FirstTrail)];
+            text += c ? QChar(c) : QChar(QChar::ReplacementCharacter);
+            pos += 2;
+        } else {
+            text += QChar(QChar::ReplacementCharacter);
+            ++pos;
+        }
     }
-    if (endsInLeadByte)
-        bytes.remove_suffix(1);
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (endsInLeadByte)
-        text += QChar(QChar::ReplacementCharacter);
     return text;
 }
 
 std::string toCp932(QStringView text)
 {
-    QStringEncoder encoder("windows-31j");
-    const QByteArray encoded = encoder.encode(text);
-    return std::string(encoded.constData(), size_t(encoded.size()));
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()));
+    std::optional<QStringEncoder> encoder;
+    qsizetype runStart = 0;
+    const auto encodeRun = [&](qsizetype end) {
+        if (end <= runStart)
+            return;
+        if (!encoder)
+            encoder.emplace("windows-31j");
+        const QByteArray encoded = encoder->encode(text.sliced(runStart, end - runStart));
+        bytes.append(encoded.constData(), std::size_t(encoded.size()));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int own = ownSingleByte(text.at(i).unicode());
+        if (own < 0)
+            continue;
+        encodeRun(i);
+        bytes += char(own);
+        runStart = i + 1;
+    }
+    encodeRun(text.size());
+    return bytes;
 }
 
 } // namespace toolkit

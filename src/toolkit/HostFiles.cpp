@@ -3,10 +3,10 @@
 #include "catalogue/Cp932Text.h"
 #include "catalogue/DataPaths.h"
 #include "catalogue/IoErrorMessages.h"
+#include "toolkit/Cp932.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -52,27 +52,15 @@ bool folderOfFileExists(const std::string &hostName)
 std::string hostFileName(std::string_view cp932Path)
 {
     std::string bytes(cp932Path);
-    bool endsInLeadByte = false;
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         const auto b = static_cast<unsigned char>(bytes[pos]);
-        if (catalogue::isLeadByte(b)) {
-            if (pos + 1 == bytes.size()) {
-                endsInLeadByte = true; // the decoder would drop it silently
-                bytes.pop_back();
-                break;
-            }
-            pos += 2;
-            continue;
-        }
-        if (b == '\\')
+        if (catalogue::isLeadByte(b) && pos + 1 < bytes.size()
+            && catalogue::isTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
+            ++pos;
+        else if (b == '\\')
             bytes[pos] = '/';
-        ++pos;
     }
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    QString name = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (endsInLeadByte)
-        name += QChar(0x1A);
-    const QByteArray utf8 = name.toUtf8();
+    const QByteArray utf8 = fromCp932(bytes).toUtf8();
     return std::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
@@ -125,9 +113,10 @@ HostFile::~HostFile()
 
 HostFile HostFile::openForReading(std::string_view cp932Path)
 {
-    if (catalogue::leavesDataFolder(cp932Path))
+    const std::optional<std::string> resolved = catalogue::resolveDataPath(cp932Path);
+    if (!resolved)
         catalogue::raiseInOutError(3);
-    std::string hostName = hostFileName(cp932Path);
+    std::string hostName = hostFileName(*resolved);
     if (const int fault = injectedErrno(InjectedFault::Open, hostName))
         raiseHostError(fault, hostName);
     int descriptor;

@@ -21,10 +21,9 @@ namespace toolkit {
 constexpr int IoDeviceErrorCode = 1117;
 
 // Takes a code page 932 path; gives the host's file name, UTF-8: the text
-// decoded as Windows-31J with every backslash that is a character of its own
-// made a slash (the second byte of ソ or 表 stays in its character). Bytes
-// that form no character become U+001A or U+FFFD; a lead byte at the very
-// end becomes U+001A.
+// decoded as fromCp932 does (Windows' code page 932) with every backslash
+// that is a character of its own made a slash (the second byte of ソ or 表
+// stays in its character). Bytes that form no character become U+FFFD.
 // Raises only std::bad_alloc.
 std::string hostFileName(std::string_view cp932Path);
 
@@ -36,10 +35,11 @@ int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept;
 // A host file open for reading; closed when the object goes away.
 class HostFile {
 public:
-    // Takes a code page 932 path relative to the current directory; gives the
-    // file open for reading. Raises EInOutError: code 3 without touching the
-    // host when catalogue::leavesDataFolder holds for the path, else the code
-    // of the failed open.
+    // Takes a code page 932 path relative to the current directory; opens
+    // the path as catalogue::resolveDataPath resolves it, never the path as
+    // given, and gives the file open for reading. Raises EInOutError: code 3
+    // without touching the host when the resolved path would leave the data
+    // folder, else the code of the failed open.
     static HostFile openForReading(std::string_view cp932Path);
 
     HostFile(HostFile &&other) noexcept;

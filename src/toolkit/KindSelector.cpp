@@ -1,5 +1,8 @@
 #include "toolkit/KindSelector.h"
 
+#include "toolkit/Cp932.h"
+#include "toolkit/KindSelectorAccessible.h"
+
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -90,6 +93,7 @@ private:
 
 KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new KindEdit(this))
 {
+    installKindSelectorAccessibility();
     setLineEdit(m_edit);
     setInsertPolicy(QComboBox::NoInsert);
     // After setLineEdit, which installs a completer of its own.
@@ -100,12 +104,18 @@ KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new Kind
     // by the arrow keys as activated only (the field's text is then set by Qt,
     // which is no edit).
     m_edited = connect(m_edit, &QLineEdit::textEdited, this, [this] {
-        if (!m_edit->composing())
-            Q_EMIT kindChanged();
+        if (m_edit->composing())
+            return;
+        m_choice.reset();
+        Q_EMIT kindChanged();
     });
-    m_chosen = connect(this, &QComboBox::activated, this, [this] {
-        if (!m_edit->finishing())
-            Q_EMIT kindChanged();
+    m_chosen = connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_edit->finishing())
+            return;
+        const QVariant bytes = itemData(index);
+        const QString text = itemText(index);
+        m_choice = Choice{bytes.isValid() ? bytes.toByteArray().toStdString() : toCp932(text), text};
+        Q_EMIT kindChanged();
     });
 }
 
@@ -118,19 +128,29 @@ KindSelector::~KindSelector()
 
 void KindSelector::setKindText(const QString &text)
 {
+    m_choice.reset();
     const QSignalBlocker blocker(this);
     const QSignalBlocker editBlocker(m_edit);
     setEditText(text);
 }
 
-void KindSelector::replaceEntries(const QStringList &entries)
+void KindSelector::replaceEntries(const std::vector<std::string> &entries)
 {
     const QString text = currentText();
     const QSignalBlocker blocker(this);
     const QSignalBlocker editBlocker(m_edit);
     clear();
-    addItems(entries);
+    for (const std::string &entry : entries)
+        addItem(fromCp932(entry), QByteArray(entry.data(), qsizetype(entry.size())));
     setEditText(text);
+}
+
+std::string KindSelector::kind() const
+{
+    const QString text = currentText();
+    if (m_choice && m_choice->text == text)
+        return m_choice->bytes;
+    return toCp932(text);
 }
 
 } // namespace toolkit

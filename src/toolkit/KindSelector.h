@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace toolkit {
 
 class KindEdit;
@@ -14,6 +18,11 @@ class KindEdit;
 // or by stepping with the arrow keys, also of the entry equal to the text.
 // Tab, Return or any other loss of focus is no choice, even when the text
 // equals an entry; a text set by the program is no change.
+// Each entry keeps the code page 932 bytes it was made from, and its shown
+// text is only their display: an entry chosen from the list is the kind with
+// exactly those bytes, also where its text cannot be converted back.
+// For assistive technology its name is its own and its text is its value
+// (see installKindSelectorAccessibility).
 class KindSelector : public QComboBox {
     Q_OBJECT
 public:
@@ -22,16 +31,27 @@ public:
 
     // Sets the text without signalling a change. Raises nothing.
     void setKindText(const QString &text);
-    // Replaces the list by the entries in order; the text stays and no change
-    // is signalled. Raises std::bad_alloc.
-    void replaceEntries(const QStringList &entries);
+    // Replaces the list by the entries, code page 932 bytes each, in order;
+    // the text, the kind and its bytes stay, and no change is signalled.
+    // Raises std::bad_alloc.
+    void replaceEntries(const std::vector<std::string> &entries);
+    // The kind as code page 932 bytes: those of the entry last chosen from
+    // the list while the text is still that entry's and not edited since,
+    // else the text converted. Raises only std::bad_alloc.
+    std::string kind() const;
 
 Q_SIGNALS:
     // One change of the kind made by the user; emitted once per edit or choice.
     void kindChanged();
 
 private:
+    // The bytes and text of the entry last chosen, while they are the kind.
+    struct Choice {
+        std::string bytes;
+        QString text;
+    };
     KindEdit *m_edit;
+    std::optional<Choice> m_choice;
     QMetaObject::Connection m_edited;
     QMetaObject::Connection m_chosen;
 };

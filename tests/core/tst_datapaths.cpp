@@ -72,44 +72,68 @@ private Q_SLOTS:
         QCOMPARE(qbytes(catalogue::picturePath(testing::bytes(kind), testing::bytes(name))), path);
     }
 
-    void leaving_data()
+    void resolving_data()
     {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QByteArray>("resolved");
 
         const QByteArray folder = sj(u"買う物\\");
-        QTest::newRow("catalogue") << folder + "x.csv" << false;
-        QTest::newRow("subfolders") << folder + "a\\b/c.csv" << false;
-        QTest::newRow("dots that are names") << folder + ".\\...\\..foo\\x..\\...csv" << false;
-        QTest::newRow("empty components") << folder + "\\\\x//y.csv" << false;
-        QTest::newRow("absolute kind stays inside") << folder + "/etc/passwd.csv" << false;
-        QTest::newRow("ソ.. is a name") << folder + sj(u"ソ..\\x.csv") << false;
-        QTest::newRow("表.. is a name") << folder + sj(u"a\\表..") << false;
-        QTest::newRow("lead + backslash is a character") << folder + "\x81\\..\\x.csv" << false;
-        QTest::newRow("colon not after a letter") << folder + "1:\\x.csv" << false;
+        const auto stays = [&](const char *name, const QByteArray &path, const QByteArray &resolved) {
+            QTest::newRow(name) << path << false << resolved;
+        };
+        const auto leaves = [](const char *name, const QByteArray &path) {
+            QTest::newRow(name) << path << true << QByteArray();
+        };
+        stays("catalogue", folder + "x.csv", folder + "x.csv");
+        stays("subfolders", folder + "a\\b/c.csv", folder + "a\\b/c.csv");
+        stays("dots that are names", folder + ".\\...\\..foo\\x..\\...csv", folder + "...\\..foo\\x..\\...csv");
+        stays("empty components", folder + "\\\\x//y.csv", folder + "x/y.csv");
+        stays("absolute kind stays inside", folder + "/etc/passwd.csv", folder + "etc/passwd.csv");
+        stays("ソ.. is a name", folder + sj(u"ソ..\\x.csv"), folder + sj(u"ソ..\\x.csv"));
+        stays("表.. is a name", folder + sj(u"a\\表.."), folder + sj(u"a\\表.."));
+        stays("lead + backslash is a character", folder + "\x81\\..\\x.csv", folder + "\x81\\..\\x.csv");
+        stays("colon not after a letter", folder + "1:\\x.csv", folder + "1:\\x.csv");
+        stays("another kind's picture", folder + sj(u"いろいろ\\..\\くだもの\\りんご.bmp"),
+              folder + sj(u"くだもの\\りんご.bmp"));
+        stays("up inside", folder + "a\\..\\b.csv", folder + "b.csv");
+        stays("up twice inside", folder + "a\\b\\..\\..\\c.csv", folder + "c.csv");
+        stays("dot steps", folder + ".\\a\\.\\b.csv", folder + "a\\b.csv");
+        stays("up by slash inside", folder + "a/b/../c", folder + "a/c");
+        stays("up after ソ inside", folder + sj(u"ソ\\..\\x.csv"), folder + "x.csv");
+        stays("up to a folder keeps its separator", folder + "a\\b\\..", folder + "a\\");
+        // A backslash after the lone lead byte would make one character of it.
+        stays("slash after a lone lead byte kept", folder + "a\x81/x\\..\\b", folder + "a\x81/b");
 
-        QTest::newRow("no data folder") << raw("x.csv") << true;
-        QTest::newRow("other folder") << sj(u"買う\\物.csv") << true;
-        QTest::newRow("data folder name alone") << sj(u"買う物") << true;
-        QTest::newRow("slash after the data folder") << sj(u"買う物/x.csv") << true;
-        QTest::newRow("data folder further in") << sj(u"a\\買う物\\x.csv") << true;
-        QTest::newRow("absolute") << raw("/tmp/x.csv") << true;
-        QTest::newRow("up") << folder + "..\\x.csv" << true;
-        QTest::newRow("up twice") << folder + "a\\..\\..\\x.csv" << true;
-        QTest::newRow("up at the end") << folder + "a\\.." << true;
-        QTest::newRow("up by slash") << folder + "a/../../x" << true;
-        QTest::newRow("up after ソ") << folder + sj(u"ソ\\..\\..\\x.csv") << true;
-        QTest::newRow("slash after a lead byte separates") << folder + "\x81/.." << true;
-        QTest::newRow("drive") << folder + "C:\\x.csv" << true;
-        QTest::newRow("drive-relative") << folder + "a\\c:x.csv" << true;
-        QTest::newRow("0x00") << folder + raw("a\0.csv") << true;
+        leaves("no data folder", raw("x.csv"));
+        leaves("other folder", sj(u"買う\\物.csv"));
+        leaves("data folder name alone", sj(u"買う物"));
+        leaves("slash after the data folder", sj(u"買う物/x.csv"));
+        leaves("data folder further in", sj(u"a\\買う物\\x.csv"));
+        leaves("absolute", raw("/tmp/x.csv"));
+        leaves("up", folder + "..\\x.csv");
+        leaves("up twice", folder + "a\\..\\..\\x.csv");
+        leaves("up at the end", folder + "a\\..");
+        leaves("up by slash", folder + "a/../../x");
+        leaves("up after ソ", folder + sj(u"ソ\\..\\..\\x.csv"));
+        leaves("slash after a lead byte separates", folder + "\x81/..");
+        leaves("drive", folder + "C:\\x.csv");
+        leaves("drive-relative", folder + "a\\c:x.csv");
+        leaves("0x00", folder + raw("a\0.csv"));
+        leaves("out of the data folder and back", folder + sj(u"..\\買う物\\x.csv"));
+        leaves("drive stepped over", folder + "c:\\..\\x.csv");
+        leaves("only dots and separators", folder + ".\\/.");
     }
 
-    void leaving()
+    void resolving()
     {
         QFETCH(QByteArray, path);
         QFETCH(bool, leaves);
-        QCOMPARE(catalogue::leavesDataFolder(testing::bytes(path)), leaves);
+        QFETCH(QByteArray, resolved);
+        const std::optional<std::string> result = catalogue::resolveDataPath(testing::bytes(path));
+        QCOMPARE(!result.has_value(), leaves);
+        if (result)
+            QCOMPARE(qbytes(*result), resolved);
     }
 };
 

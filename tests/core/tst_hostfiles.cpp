@@ -10,6 +10,7 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <cerrno>
@@ -141,8 +142,11 @@ private Q_SLOTS:
         QTest::newRow("backslash-like characters") << sj(u"買う物\\―＼") << u"買う物/―＼"_s;
         QTest::newRow("slash kept") << raw("a/b\\c") << u"a/b/c"_s;
         QTest::newRow("code page 932, not Shift_JIS") << sj(u"～\\x") << u"～/x"_s;
-        QTest::newRow("lead byte at the end") << raw("a\x81") << u"a\x1a"_s;
-        QTest::newRow("stray lead byte before a slash") << raw("a\x81/b") << u"a\x1a/b"_s;
+        QTest::newRow("lead byte at the end") << raw("a\x81") << u"a\uFFFD"_s;
+        QTest::newRow("stray lead byte before a slash") << raw("a\x81/b") << u"a\uFFFD/b"_s;
+        QTest::newRow("control bytes as themselves") << raw("a\x1a\x1c\x7f") << u"a\x1a\x1c\x7f"_s;
+        QTest::newRow("single bytes without a character")
+            << raw("\x80\xa0\xfd\xfe\xff") << u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s;
     }
 
     void hostNames()
@@ -202,7 +206,22 @@ private Q_SLOTS:
         QTest::newRow("0x00 would cut the name") << QStringList() << outside << csv(raw("n\0")) << 3
                                                  << badName;
         QTest::newRow("absolute kind") << QStringList() << outside << csv("/etc/passwd") << 3 << badName;
-        QTest::newRow("data folder itself") << QStringList() << outside << sj(u"買う物\\") << 5 << denied;
+        QTest::newRow("data folder itself") << QStringList() << outside << sj(u"買う物\\") << 3 << badName;
+        QTest::newRow("up to the data folder itself")
+            << QStringList() << outside << sj(u"買う物\\a\\..") << 3 << badName;
+
+        // Within the data folder "." and ".." steps are resolved by the text.
+        QTest::newRow("another kind's picture")
+            << QStringList() << QStringList{u"買う物/くだもの/りんご.bmp"_s}
+            << qbytes(catalogue::picturePath(testing::bytes(sj(u"いろいろ")),
+                                             testing::bytes(sj(u"..\\くだもの\\りんご"))))
+            << 0 << found;
+        QTest::newRow("up inside a kind") << QStringList() << QStringList{u"買う物/b.csv"_s} << csv("a\\..\\b") << 0
+                                          << found;
+        QTest::newRow("up from a missing folder") << QStringList() << QStringList{u"買う物/b.csv"_s}
+                                                  << csv("missing\\..\\b") << 0 << found;
+        QTest::newRow("dot steps") << QStringList() << QStringList{u"買う物/a/b.csv"_s} << csv(".\\a\\.\\b") << 0
+                                   << found;
     }
 
     void reading()
@@ -220,6 +239,18 @@ private Q_SLOTS:
             QCOMPARE(outcome.text, files.first().toUtf8());
         else
             QCOMPARE(outcome.text, sj(message));
+    }
+
+    // The resolved path is opened, not the path as given: through a link
+    // the host would resolve ".." after the link's target, outside.
+    void upStepAfterLinkStaysInside()
+    {
+        testing::TempCwd cwd;
+        makeFixture({u"o/deep"_s}, {u"o/x.csv"_s, u"買う物/x.csv"_s});
+        QVERIFY(QFile::link(QDir::current().absoluteFilePath(u"o/deep"_s), u"買う物/l"_s));
+        const Outcome outcome = readWhole(qbytes(catalogue::cataloguePath("l\\..\\x")));
+        QCOMPARE(outcome.code, 0);
+        QCOMPARE(outcome.text, u"買う物/x.csv"_s.toUtf8());
     }
 
     // A kind naming an existing file by its absolute path still stays in

@@ -492,11 +492,13 @@ void HostileDataTest::catalogueNames_data()
     QTest::newRow("subfolder by backslash") << u"sub\\k"_s << u"買う物/sub/k.csv"_s << QString();
     QTest::newRow("subfolder by slash") << u"sub/k"_s << u"買う物/sub/k.csv"_s << QString();
     QTest::newRow("dots as a name") << u".."_s << u"買う物/...csv"_s << QString();
+    QTest::newRow("down and up") << u"a\\..\\b"_s << u"買う物/b.csv"_s << QString();
+    QTest::newRow("up from another kind's folder") << u"くだもの\\..\\b"_s << u"買う物/b.csv"_s << QString();
 }
 
 // A kind that points outside the data folder opens nothing there: the file
 // planted at the place it names is not read. Within the data folder, the
-// separators of a kind lead to subfolders.
+// separators of a kind lead to subfolders and ".." back up.
 void HostileDataTest::catalogueNames()
 {
     QFETCH(QString, kind);
@@ -525,7 +527,12 @@ void HostileDataTest::pictureNames_data()
     QTest::addColumn<QString>("planted"); // a 17 x 13 picture at this path
     QTest::addColumn<bool>("shown");
     QTest::newRow("up twice by slash") << QByteArray("../../secret") << u"secret.bmp"_s << false;
-    QTest::newRow("up once, into the data folder") << QByteArray("..\\secret") << u"買う物/secret.bmp"_s << false;
+    QTest::newRow("out of the data folder and back")
+        << testing::sjBytes(u"..\\..\\買う物\\secret") << u"買う物/secret.bmp"_s << false;
+    QTest::newRow("up once, into the data folder") << QByteArray("..\\secret") << u"買う物/secret.bmp"_s << true;
+    QTest::newRow("another kind's picture")
+        << testing::sjBytes(u"..\\くだもの\\りんご") << u"買う物/くだもの/りんご.bmp"_s << true;
+    QTest::newRow("down and up inside the kind") << QByteArray("sub\\..\\A") << u"買う物/t/A.bmp"_s << true;
     QTest::newRow("absolute") << QByteArray("{cwd}/secret") << u"secret.bmp"_s << false;
     QTest::newRow("subfolder by backslash") << QByteArray("sub\\A") << u"買う物/t/sub/A.bmp"_s << true;
     QTest::newRow("subfolder by slash") << QByteArray("sub/A") << u"買う物/t/sub/A.bmp"_s << true;
@@ -533,8 +540,9 @@ void HostileDataTest::pictureNames_data()
     QTest::newRow("ソ: its 0x5C is no separator") << testing::sjBytes(u"ソ") << u"買う物/t/ソ.bmp"_s << true;
 }
 
-// A catalogue name that points outside the kind's folder opens nothing: the
-// report names the path, and the picture planted there is not shown.
+// A catalogue name that points outside the data folder opens nothing: the
+// report names the path, and the picture planted there is not shown. Within
+// the data folder, ".." leads to another kind's pictures.
 void HostileDataTest::pictureNames()
 {
     QFETCH(QByteArray, name);

@@ -1,15 +1,21 @@
 // The kind list: the kinds file read into the kind selector at start-up and by
 // the test panel's button.
 
+#include "catalogue/DataPaths.h"
+#include "generation/TitleLine.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Controls.h"
+#include "toolkit/CountField.h"
+#include "toolkit/HostFiles.h"
 #include "toolkit/KindSelector.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +25,8 @@ namespace {
 const QString KindsFile = QStringLiteral("買う物/買う物の種類.txt");
 const QString BrokenMessage = QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。");
 
+using testing::qbytes;
+using testing::raw;
 using testing::sjBytes;
 
 QStringList entriesOf(const toolkit::KindSelector *selector)
@@ -38,11 +46,34 @@ private:
     std::unique_ptr<testing::TempCwd> m_cwd;
     std::unique_ptr<TFormPelvarin05> m_window;
 
-    TFormPelvarin05 &startWindow()
+    TFormPelvarin05 &startWindow(bool active = false)
     {
         m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
+        testing::showWindow(*m_window, active);
         return *m_window;
+    }
+
+    // Opens the list and clicks its entry at the index.
+    void chooseWithMouse(int index)
+    {
+        toolkit::KindSelector *selector = m_window->ComboBoxKauMonoShurui;
+        selector->showPopup();
+        QAbstractItemView *view = selector->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect entry = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_VERIFY(!view->isVisible());
+    }
+
+    // Writes the kind's catalogue, one item "X" at 5 yen, and the item's
+    // picture of 13 x 11 pixels where the host finds the paths of the kind.
+    static void writeKindFiles(const QByteArray &kind)
+    {
+        const std::string bytes = testing::bytes(kind);
+        testing::writeFile(QString::fromStdString(toolkit::hostFileName(catalogue::cataloguePath(bytes))),
+                           "X,5\r\n");
+        testing::writeFile(QString::fromStdString(toolkit::hostFileName(catalogue::picturePath(bytes, "X"))),
+                           testing::solidBitmap(13, 11, Qt::red));
     }
 
 private Q_SLOTS:
@@ -101,6 +132,7 @@ private Q_SLOTS:
         TFormPelvarin05 &window = startWindow();
         QCOMPARE(answerer.texts(), QStringList{});
         QCOMPARE(entriesOf(window.ComboBoxKauMonoShurui), entries);
+        QCOMPARE(qbytes(window.kind()), sjBytes(QStringLiteral("いろいろ")));
         QCOMPARE(window.ComboBoxKauMonoShurui->currentText(), QStringLiteral("いろいろ"));
         QCOMPARE(window.LabelHyoudai->caption(), QStringLiteral("買う物の種類:いろいろ, 数:1～5"));
         QVERIFY(testing::itemCount(window) > 0);
@@ -132,6 +164,77 @@ private Q_SLOTS:
         QCOMPARE(window.ComboBoxKauMonoShurui->currentText(), QStringLiteral("いろいろ"));
         QCOMPARE(window.LabelHyoudai->caption(), QStringLiteral("買う物の種類:いろいろ, 数:1～5"));
         QVERIFY(testing::itemCount(window) > 0);
+    }
+
+    void chosenLineByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("ordinary text") << sjBytes(QStringLiteral("くだもの"));
+        QTest::newRow("blank at the end") << sjBytes(QStringLiteral("やさい "));
+        QTest::newRow("trail 0x5C") << sjBytes(QStringLiteral("ソ表"));
+        QTest::newRow("control bytes") << raw("a\x1a\x1c\x7f\x01b");
+        QTest::newRow("single bytes 0x80, 0xA0, 0xFD to 0xFF") << raw("\x80\xa0\xfd\xfe\xff");
+        QTest::newRow("half-width katakana") << raw("\xb8\xc0\xde\xd3\xc9");
+        QTest::newRow("lead byte before a blank") << raw("k\x81 x");
+        QTest::newRow("lead byte at the end") << raw("k\x81");
+        QTest::newRow("pair the table lacks") << raw("\x85\x40k");
+        QTest::newRow("twin written with another code") << raw("\xed\x40");
+        QTest::newRow("empty line") << QByteArray();
+    }
+
+    // A line chosen from the list is the kind with exactly the line's bytes:
+    // in the title line and in the paths of its catalogue and pictures.
+    void chosenLineByteForByte()
+    {
+        QFETCH(QByteArray, line);
+        testing::writeFile(KindsFile, sjBytes(QStringLiteral("いろいろ\r\n")) + line + "\r\n");
+        writeKindFiles(line);
+        testing::ModalAnswerer answerer;
+        TFormPelvarin05 &window = startWindow(true);
+        window.SpinEditKazuMin->setText(QStringLiteral("1"));
+        window.SpinEditKazuMax->setText(QStringLiteral("1"));
+
+        chooseWithMouse(1);
+        QCOMPARE(answerer.texts(), QStringList{});
+        QCOMPARE(qbytes(window.kind()), line);
+        QCOMPARE(qbytes(window.LabelHyoudai->captionBytes()),
+                 qbytes(generation::titleLine(testing::bytes(line), 1, 1)));
+        QCOMPARE(window.StringGridKauMono.RowCount(), 1);
+        QCOMPARE(window.StringGridKauMono.Cells(0, 0), std::string("X"));
+        QCOMPARE(testing::itemsOf(window, 4).value(0)->size(), QSize(13, 11));
+    }
+
+    // Once the chosen text is edited, the kind is the text typed, converted;
+    // a reload of the list keeps the chosen line's bytes.
+    void editedChoiceIsTypedText()
+    {
+        const QByteArray line = raw("\x85\x40");
+        testing::writeFile(KindsFile, sjBytes(QStringLiteral("いろいろ\r\n")) + line + "\r\n");
+        writeKindFiles(line);
+        testing::ModalAnswerer answerer;
+        TFormPelvarin05 &window = startWindow(true);
+        chooseWithMouse(1);
+        window.ButtonKauMonoShuruiYomikomi->click();
+        QCOMPARE(qbytes(window.kind()), line);
+
+        // The closed list and the failure report leave no window active on
+        // the offscreen platform.
+        const auto typeKey = [&window](Qt::Key key) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            window.ComboBoxKauMonoShurui->setFocus(Qt::MouseFocusReason);
+            window.ComboBoxKauMonoShurui->lineEdit()->end(false);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        typeKey(Qt::Key_X);
+        QCOMPARE(window.ComboBoxKauMonoShurui->currentText(), QStringLiteral("\uFFFDx"));
+        QCOMPARE(qbytes(window.kind()), raw("\xfc\xfcx"));
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("ファイルが見つかりません.")});
+        // Typed back to the entry's text, it is still typed text.
+        typeKey(Qt::Key_Backspace);
+        QCOMPARE(window.ComboBoxKauMonoShurui->currentText(), QStringLiteral("\uFFFD"));
+        QCOMPARE(qbytes(window.kind()), raw("\xfc\xfc"));
     }
 
     // Reloading replaces the list but neither changes the kind nor renews the

@@ -10,6 +10,7 @@
 #include "toolkit/KindSelector.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -128,6 +129,9 @@ private Q_SLOTS:
     void openAndClose();
     void focusAfterButtonHidesItself_data();
     void focusAfterButtonHidesItself();
+    void accessibleNames_data();
+    void accessibleNames();
+    void kindSelectorAccessible();
 };
 
 void SettingsBoxTest::chooseWithMouse(int index)
@@ -628,6 +632,65 @@ void SettingsBoxTest::focusAfterButtonHidesItself()
     QCOMPARE(window.ButtonStart->isVisible(), !open);
     QCOMPARE(answerer.texts(), QStringList());
     QVERIFY(!QApplication::activeModalWidget());
+void SettingsBoxTest::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("settings box") << QStringLiteral("GroupBoxStart") << QStringLiteral("初期設定");
+    QTest::newRow("inner box") << QStringLiteral("GroupBoxStartKauMono") << QStringLiteral("買う物(B)");
+    QTest::newRow("kind selector") << QStringLiteral("ComboBoxKauMonoShurui") << QStringLiteral("種類");
+    QTest::newRow("lower count") << QStringLiteral("SpinEditKazuMin") << QStringLiteral("数 下限");
+    QTest::newRow("upper count") << QStringLiteral("SpinEditKazuMax") << QStringLiteral("数 上限");
+    QTest::newRow("close button") << QStringLiteral("ButtonGroupBoxStartClose") << QStringLiteral("閉じる(X)");
+}
+
+// Each control of the box tells assistive technology its own caption, or its
+// label's text, as its name.
+void SettingsBoxTest::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    TFormPelvarin05 &window = startWindow();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.FindComponent(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+// The kind selector is a combo box named by its label, with the kind's text
+// as its value, whatever the text is and however it got there.
+void SettingsBoxTest::kindSelectorAccessible()
+{
+    TFormPelvarin05 &window = startWindow();
+    toolkit::KindSelector *selector = window.ComboBoxKauMonoShurui;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(selector);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("いろいろ"));
+    QVERIFY(accessible->state().editable);
+    QVERIFY(!accessible->state().expanded);
+
+    const auto labels = accessible->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->object(), window.LabelStartKauMonoShurui);
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(window.LabelStartKauMonoShurui);
+    const auto labelled = label->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), selector);
+
+    chooseWithMouse(2);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("種類"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("やさい"));
+    testing::ModalAnswerer answerer;
+    selector->setFocus(Qt::TabFocusReason);
+    typeText(selector->lineEdit(), QStringLiteral("x"));
+    QCOMPARE(answerer.texts(), QStringList{Missing});
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("種類"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("x"));
+
+    QCOMPARE(accessible->childCount(), 2);
+    QCOMPARE(accessible->child(1)->object(), selector->lineEdit());
+    QCOMPARE(accessible->indexOfChild(accessible->child(0)), 0);
 }
 
 PELVARIN_TEST_MAIN(SettingsBoxTest)
