@@ -632,6 +632,8 @@ void SettingsBoxTest::focusAfterButtonHidesItself()
     QCOMPARE(window.ButtonStart->isVisible(), !open);
     QCOMPARE(answerer.texts(), QStringList());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
 void SettingsBoxTest::accessibleNames_data()
 {
     QTest::addColumn<QString>("control");
