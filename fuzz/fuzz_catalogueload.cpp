@@ -9,8 +9,8 @@
 
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/CatalogueTable.h"
-#include "catalogue/IoErrorMessages.h"
-#include "toolkit/Failure.h"
+#include "common/IoErrorMessages.h"
+#include "common/Failure.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,7 +25,7 @@ namespace {
 
 // The bytes handed out at most chunk bytes per read; a read at failAt bytes
 // raises EInOutError.
-class MemorySource : public catalogue::ByteSource {
+class MemorySource : public common::ByteSource {
 public:
     MemorySource(std::string_view bytes, std::size_t chunk,
                  std::size_t failAt = std::numeric_limits<std::size_t>::max())
@@ -37,7 +37,7 @@ public:
     {
         FUZZ_REQUIRE(capacity > 0);
         if (m_pos == m_failAt)
-            catalogue::raiseInOutError(1117);
+            common::raiseInOutError(1117);
         const std::size_t left = m_bytes.size() - m_pos;
         if (left == 0)
             ++m_readsAfterEnd;
@@ -57,7 +57,7 @@ private:
     int m_readsAfterEnd = 0;
 };
 
-void load(catalogue::CatalogueTable &table, catalogue::ByteSource &source)
+void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
     std::vector<std::string> fields;
     catalogue::loadCatalogueLines(source, table, fields);

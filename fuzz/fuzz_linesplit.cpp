@@ -11,7 +11,7 @@
 
 #include "FuzzCheck.h"
 
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 #include "catalogue/LineSplit.h"
 #include "catalogue/RowJoin.h"
 
@@ -32,7 +32,7 @@ bool endsInLoneLeadByte(std::string_view text)
     std::size_t pos = 0;
     bool lone = false;
     while (pos < text.size()) {
-        const bool lead = catalogue::isLeadByte(static_cast<unsigned char>(text[pos]));
+        const bool lead = common::isLeadByte(static_cast<unsigned char>(text[pos]));
         lone = lead && pos + 1 == text.size();
         pos += lead && pos + 1 < text.size() ? 2 : 1;
     }

@@ -8,7 +8,7 @@
 
 #include "FuzzCheck.h"
 
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 #include "toolkit/PictureLoader.h"
 
 #include <QGuiApplication>

@@ -2,14 +2,14 @@
 
 #include "UnitPelvarin05.h"
 
-#include "generation/CountRange.h"
+#include "common/CountRange.h"
 #include "toolkit/CountField.h"
 #include "toolkit/Cp932.h"
 
 namespace {
 int rawNumber(const toolkit::CountField *field)
 {
-    return generation::rawCountNumber(toolkit::toCp932(field->text()));
+    return common::rawCountNumber(toolkit::toCp932(field->text()));
 }
 
 // Keeps lower <= upper by setting the field to correct to the other field's
@@ -17,13 +17,13 @@ int rawNumber(const toolkit::CountField *field)
 // field's change operation again at once, nested.
 void correct(toolkit::CountField *field, const toolkit::CountField *other)
 {
-    field->setText(QString::number(generation::limitCount(rawNumber(other))));
+    field->setText(QString::number(common::limitCount(rawNumber(other))));
 }
 } // namespace
 
-int TFormPelvarin05::countLower() const { return generation::limitCount(rawNumber(SpinEditKazuMin)); }
+int TFormPelvarin05::countLower() const { return common::limitCount(rawNumber(SpinEditKazuMin)); }
 
-int TFormPelvarin05::countUpper() const { return generation::limitCount(rawNumber(SpinEditKazuMax)); }
+int TFormPelvarin05::countUpper() const { return common::limitCount(rawNumber(SpinEditKazuMax)); }
 
 void TFormPelvarin05::ComboBoxKauMonoShuruiChange(QObject *)
 {

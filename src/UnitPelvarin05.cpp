@@ -1,7 +1,7 @@
 #include "UnitPelvarin05.h"
 
 #include "ApplicationIcon.h"
-#include "output/FitToPage.h"
+#include "common/MulDiv.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
@@ -50,7 +50,7 @@ TFormPelvarin05::TFormPelvarin05() : m_registry(new toolkit::ComponentRegistry(t
 
     // The window font's character height follows the screen's density; the
     // layout is scaled by the text height measured in that font.
-    m_windowFontHeight = output::MulDiv(LayoutTextHeight, screenDotsPerInch(), LayoutDotsPerInch);
+    m_windowFontHeight = common::MulDiv(LayoutTextHeight, screenDotsPerInch(), LayoutDotsPerInch);
     m_textHeight = QFontInfo(toolkit::sheetFont(m_windowFontHeight)).pixelSize();
 
     buildLayout();
@@ -68,7 +68,7 @@ QFont TFormPelvarin05::windowFont() const { return toolkit::sheetFont(m_windowFo
 
 QFont TFormPelvarin05::ownFont(int pixelHeight, bool underline) const
 {
-    QFont font = toolkit::sheetFont(output::MulDiv(pixelHeight, m_textHeight, LayoutTextHeight));
+    QFont font = toolkit::sheetFont(common::MulDiv(pixelHeight, m_textHeight, LayoutTextHeight));
     font.setUnderline(underline);
     return font;
 }
@@ -76,10 +76,10 @@ QFont TFormPelvarin05::ownFont(int pixelHeight, bool underline) const
 void TFormPelvarin05::place(QWidget *control, int left, int top, int width, int height) const
 {
     const int h = m_textHeight;
-    const int l = output::MulDiv(left, h, LayoutTextHeight);
-    const int t = output::MulDiv(top, h, LayoutTextHeight);
-    control->setGeometry(l, t, output::MulDiv(left + width, h, LayoutTextHeight) - l,
-                         output::MulDiv(top + height, h, LayoutTextHeight) - t);
+    const int l = common::MulDiv(left, h, LayoutTextHeight);
+    const int t = common::MulDiv(top, h, LayoutTextHeight);
+    control->setGeometry(l, t, common::MulDiv(left + width, h, LayoutTextHeight) - l,
+                         common::MulDiv(top + height, h, LayoutTextHeight) - t);
 }
 
 void TFormPelvarin05::registerName(QObject *control, const QString &name)

@@ -21,7 +21,7 @@ constexpr char LineFeed = 0x0A;
 // read chunk by chunk as they are needed.
 class CatalogueReader {
 public:
-    explicit CatalogueReader(ByteSource &source)
+    explicit CatalogueReader(common::ByteSource &source)
         : m_source(source), m_buffer(std::make_unique<char[]>(ChunkBytes))
     {
     }
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    ByteSource &m_source;
+    common::ByteSource &m_source;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_length = 0;
@@ -94,7 +94,7 @@ private:
 
 } // namespace
 
-void loadCatalogueLines(ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields)
+void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields)
 {
     CatalogueReader reader(source);
     std::string line;

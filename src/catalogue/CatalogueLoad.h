@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/ByteSource.h"
+#include "common/ByteSource.h"
 #include "catalogue/CatalogueTable.h"
 
 #include <string>
@@ -22,6 +22,6 @@ namespace catalogue {
 // be of any length.
 // Raises what the source raises (EInOutError): the line being read is then
 // not stored, the rows before it stay with the counts they set.
-void loadCatalogueLines(ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields);
+void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields);
 
 } // namespace catalogue

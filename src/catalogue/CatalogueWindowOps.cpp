@@ -3,7 +3,7 @@
 #include "UnitPelvarin05.h"
 
 #include "catalogue/CatalogueLoad.h"
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 #include "catalogue/KindList.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/HostFiles.h"
@@ -12,7 +12,7 @@
 void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 {
     try {
-        const std::string text = toolkit::readWholeFile(catalogue::kindsFilePath());
+        const std::string text = toolkit::readWholeFile(common::kindsFilePath());
         ComboBoxKauMonoShurui->replaceEntries(catalogue::splitKindLines(text));
     } catch (const std::exception &) {
         toolkit::showMessageDialog(QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。"));
@@ -26,7 +26,7 @@ void TFormPelvarin05::CSVFileSelect(QObject *)
     StringGridKauMono.setRowCount(1);
     StringGridKauMono.setColCount(2);
     std::vector<std::string> fields;
-    toolkit::HostFile file = toolkit::HostFile::openForReading(catalogue::cataloguePath(kind()));
+    toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(kind()));
     toolkit::HostFileSource source(file);
     catalogue::loadCatalogueLines(source, StringGridKauMono, fields);
     file.close();

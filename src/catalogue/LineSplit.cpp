@@ -1,6 +1,6 @@
 #include "catalogue/LineSplit.h"
 
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 
 namespace catalogue {
 
@@ -20,12 +20,12 @@ public:
     // a byte after it, else 1.
     std::size_t characterLength() const
     {
-        return isLeadByte(current()) && m_pos + 1 < m_text.size() ? 2 : 1;
+        return common::isLeadByte(current()) && m_pos + 1 < m_text.size() ? 2 : 1;
     }
 
     void passBlanks()
     {
-        while (!ended() && isBlank(current()))
+        while (!ended() && common::isBlank(current()))
             ++m_pos;
     }
 
@@ -42,7 +42,7 @@ public:
     std::string unquotedField()
     {
         const std::size_t start = m_pos;
-        while (!ended() && !isBlank(current()) && current() != ',')
+        while (!ended() && !common::isBlank(current()) && current() != ',')
             m_pos += characterLength();
         return std::string(m_text.substr(start, m_pos - start));
     }

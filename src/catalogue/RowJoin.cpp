@@ -1,6 +1,6 @@
 #include "catalogue/RowJoin.h"
 
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 
 #include <string_view>
 
@@ -10,7 +10,7 @@ namespace {
 
 std::size_t characterLength(std::string_view text, std::size_t pos)
 {
-    return isLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+    return common::isLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
 }
 
 bool needsQuotes(std::string_view text)
@@ -19,7 +19,7 @@ bool needsQuotes(std::string_view text)
         const auto b = static_cast<unsigned char>(text[pos]);
         if (b == 0x00)
             return false;
-        if (isBlank(b) || b == '"' || b == ',')
+        if (common::isBlank(b) || b == '"' || b == ',')
             return true;
     }
     return false;

@@ -2,7 +2,7 @@
 
 #include "UnitPelvarin05.h"
 
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 #include "generation/Clock.h"
 #include "generation/Placement.h"
 #include "generation/TitleLine.h"
@@ -75,7 +75,7 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             auto *picture = new toolkit::ItemPicture(box);
             const std::string &name = StringGridKauMono.Cells(0, r);
             try {
-                picture->setPicture(toolkit::loadPicture(catalogue::picturePath(currentKind, name)));
+                picture->setPicture(toolkit::loadPicture(common::picturePath(currentKind, name)));
             } catch (...) {
                 delete picture;
                 throw;

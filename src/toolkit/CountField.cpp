@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "generation/CountRange.h"
+#include "common/CountRange.h"
 #include "toolkit/Beep.h"
 #include "toolkit/Cp932.h"
 
@@ -206,8 +206,8 @@ void CountField::setText(const QString &text)
 
 void CountField::step(int delta)
 {
-    const int raw = generation::rawCountNumber(toCp932(text()));
-    const QString stepped = QString::number(generation::steppedCount(raw, delta));
+    const int raw = common::rawCountNumber(toCp932(text()));
+    const QString stepped = QString::number(common::steppedCount(raw, delta));
     if (stepped == text())
         return;
     setText(stepped);
@@ -217,8 +217,8 @@ void CountField::step(int delta)
 
 void CountField::leave()
 {
-    const int raw = generation::rawCountNumber(toCp932(text()));
-    const int limited = generation::limitCount(raw);
+    const int raw = common::rawCountNumber(toCp932(text()));
+    const int limited = common::limitCount(raw);
     if (limited != raw)
         setText(QString::number(limited));
 }

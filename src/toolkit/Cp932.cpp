@@ -1,6 +1,6 @@
 #include "toolkit/Cp932.h"
 
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -35,13 +35,13 @@ DoubleByteTable makeDoubleByteTable()
     DoubleByteTable table{};
     QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!catalogue::isLeadByte(static_cast<unsigned char>(lead)))
+        if (!common::isLeadByte(static_cast<unsigned char>(lead)))
             continue;
         auto &row = table[std::size_t(leadIndex(static_cast<unsigned char>(lead)))];
         // One call per row: every trail byte but 0x7F, each pair one character.
         QByteArray pairs;
         for (int trail = FirstTrail; trail < FirstTrail + TrailBytes; ++trail) {
-            if (catalogue::isTrailByte(static_cast<unsigned char>(trail)))
+            if (common::isTrailByte(static_cast<unsigned char>(trail)))
                 pairs.append(char(lead)).append(char(trail));
         }
         const QString text = decoder.decode(pairs);
@@ -99,13 +99,13 @@ QString fromCp932(std::string_view bytes)
     text.reserve(qsizetype(bytes.size()));
     for (std::size_t pos = 0; pos < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[pos]);
-        if (!catalogue::isLeadByte(b)) {
+        if (!common::isLeadByte(b)) {
             text += QChar(singleByteCharacter(b));
             ++pos;
             continue;
         }
         const auto trail = pos + 1 < bytes.size() ? static_cast<unsigned char>(bytes[pos + 1]) : 0;
-        if (pos + 1 < bytes.size() && catalogue::isTrailByte(trail)) {
+        if (pos + 1 < bytes.size() && common::isTrailByte(trail)) {
             const char16_t c = table[std::size_t(leadIndex(b))][std::size_t(trail - FirstTrail)];
             text += c ? QChar(c) : QChar(QChar::ReplacementCharacter);
             pos += 2;

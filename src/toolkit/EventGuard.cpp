@@ -1,7 +1,7 @@
 #include "toolkit/EventGuard.h"
 
 #include "toolkit/Dialogs.h"
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #include "toolkit/HostFiles.h"
 
-#include "catalogue/Cp932Text.h"
-#include "catalogue/DataPaths.h"
-#include "catalogue/IoErrorMessages.h"
+#include "common/Cp932Text.h"
+#include "common/DataPaths.h"
+#include "common/IoErrorMessages.h"
 #include "toolkit/Cp932.h"
 
 #include <QByteArray>
@@ -44,7 +44,7 @@ bool folderOfFileExists(const std::string &hostName)
 
 [[noreturn]] void raiseHostError(int errnoValue, const std::string &hostName)
 {
-    catalogue::raiseInOutError(inOutErrorCode(errnoValue, hostName));
+    common::raiseInOutError(inOutErrorCode(errnoValue, hostName));
 }
 
 } // namespace
@@ -54,8 +54,8 @@ std::string hostFileName(std::string_view cp932Path)
     std::string bytes(cp932Path);
     for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         const auto b = static_cast<unsigned char>(bytes[pos]);
-        if (catalogue::isLeadByte(b) && pos + 1 < bytes.size()
-            && catalogue::isTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
+        if (common::isLeadByte(b) && pos + 1 < bytes.size()
+            && common::isTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
             ++pos;
         else if (b == '\\')
             bytes[pos] = '/';
@@ -113,9 +113,9 @@ HostFile::~HostFile()
 
 HostFile HostFile::openForReading(std::string_view cp932Path)
 {
-    const std::optional<std::string> resolved = catalogue::resolveDataPath(cp932Path);
+    const std::optional<std::string> resolved = common::resolveDataPath(cp932Path);
     if (!resolved)
-        catalogue::raiseInOutError(3);
+        common::raiseInOutError(3);
     std::string hostName = hostFileName(*resolved);
     if (const int fault = injectedErrno(InjectedFault::Open, hostName))
         raiseHostError(fault, hostName);

@@ -7,7 +7,7 @@
 // whose numbers would read as one of those four, 1117 (a device I/O error);
 // any other errno its own number.
 
-#include "catalogue/ByteSource.h"
+#include "common/ByteSource.h"
 
 #include <cstddef>
 #include <optional>
@@ -36,7 +36,7 @@ int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept;
 class HostFile {
 public:
     // Takes a code page 932 path relative to the current directory; opens
-    // the path as catalogue::resolveDataPath resolves it, never the path as
+    // the path as common::resolveDataPath resolves it, never the path as
     // given, and gives the file open for reading. Raises EInOutError: code 3
     // without touching the host when the resolved path would leave the data
     // folder, else the code of the failed open.
@@ -66,7 +66,7 @@ private:
 
 // A host file read as a stream of bytes, for the catalogue load. The file
 // must outlive the source.
-class HostFileSource : public catalogue::ByteSource {
+class HostFileSource : public common::ByteSource {
 public:
     explicit HostFileSource(HostFile &file) : m_file(file) {}
     // As HostFile::read.

@@ -1,6 +1,6 @@
 #include "toolkit/HostSaveFile.h"
 
-#include "catalogue/IoErrorMessages.h"
+#include "common/IoErrorMessages.h"
 #include "toolkit/HostFiles.h"
 
 #include <cerrno>
@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void raiseFor(int errnoValue, const std::string &targetName)
 {
-    catalogue::raiseInOutError(inOutErrorCode(errnoValue, targetName));
+    common::raiseInOutError(inOutErrorCode(errnoValue, targetName));
 }
 
 int openRetrying(const std::string &name, int flags, mode_t mode = 0)

@@ -1,7 +1,7 @@
 #include "toolkit/PictureLoader.h"
 
-#include "generation/BitmapFile.h"
-#include "toolkit/Failure.h"
+#include "common/BitmapFile.h"
+#include "common/Failure.h"
 #include "toolkit/HostFiles.h"
 
 #include <QBuffer>
@@ -15,14 +15,14 @@ QImage loadPicture(std::string_view cp932Path)
     try {
         bytes = readWholeFile(cp932Path);
     } catch (const EInOutError &) {
-        throw EFOpenError(generation::cannotOpenMessage(cp932Path));
+        throw EFOpenError(common::cannotOpenMessage(cp932Path));
     }
     return decodePicture(bytes);
 }
 
 QImage decodePicture(std::string_view fileBytes)
 {
-    if (generation::checkBitmapStart(fileBytes) == generation::BitmapStart::Empty)
+    if (common::checkBitmapStart(fileBytes) == common::BitmapStart::Empty)
         return QImage();
 
     QByteArray data = QByteArray::fromRawData(fileBytes.data(), qsizetype(fileBytes.size()));
@@ -31,7 +31,7 @@ QImage decodePicture(std::string_view fileBytes)
     QImageReader reader(&buffer, "bmp");
     QImage picture = reader.read();
     if (picture.isNull())
-        throw EInvalidGraphic(generation::invalidBitmapMessage());
+        throw EInvalidGraphic(common::invalidBitmapMessage());
     // Detach from the caller's bytes, which may go away after this call.
     picture.detach();
     return picture;

@@ -1,7 +1,7 @@
 #include "toolkit/PrinterObject.h"
 
 #include "toolkit/Cp932.h"
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 #include "toolkit/PrintServiceKeys.h"
 
 #include <QCoreApplication>

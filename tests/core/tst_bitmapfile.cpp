@@ -1,5 +1,5 @@
-#include "generation/BitmapFile.h"
-#include "toolkit/Failure.h"
+#include "common/BitmapFile.h"
+#include "common/Failure.h"
 
 #include "support/TestText.h"
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QString got;
         std::string message;
         try {
-            got = generation::checkBitmapStart(bytes) == generation::BitmapStart::Empty ? QStringLiteral("empty")
+            got = common::checkBitmapStart(bytes) == common::BitmapStart::Empty ? QStringLiteral("empty")
                                                                                          : QStringLiteral("bitmap");
         } catch (const EReadError &e) {
             got = QStringLiteral("read");
@@ -156,8 +156,8 @@ private Q_SLOTS:
 
     void messagesAreCodePage932()
     {
-        QCOMPARE(generation::streamReadErrorMessage(), testing::sj(u"ストリームからの読み込みエラー"));
-        QCOMPARE(generation::invalidBitmapMessage(), testing::sj(u"ビットマップイメージが不正です"));
+        QCOMPARE(common::streamReadErrorMessage(), testing::sj(u"ストリームからの読み込みエラー"));
+        QCOMPARE(common::invalidBitmapMessage(), testing::sj(u"ビットマップイメージが不正です"));
     }
 
     void cannotOpenMessage_data()
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, message);
-        QCOMPARE(generation::cannotOpenMessage(testing::sj(path)), testing::sj(message));
+        QCOMPARE(common::cannotOpenMessage(testing::sj(path)), testing::sj(message));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/CatalogueTable.h"
-#include "catalogue/IoErrorMessages.h"
-#include "toolkit/Failure.h"
+#include "common/IoErrorMessages.h"
+#include "common/Failure.h"
 
 #include "support/TestText.h"
 
@@ -24,7 +24,7 @@ QByteArray sj(QStringView text) { return testing::sjBytes(text); }
 // Bytes in memory, handed out at most chunk bytes per read. A read at
 // failAt bytes raises EInOutError with code 1117; reads after the end of
 // the bytes are counted, as the load must not make them.
-class MemorySource : public catalogue::ByteSource {
+class MemorySource : public common::ByteSource {
 public:
     MemorySource(QByteArray bytes, std::size_t chunk,
                  std::size_t failAt = std::numeric_limits<std::size_t>::max())
@@ -35,7 +35,7 @@ public:
     std::size_t read(char *buffer, std::size_t capacity) override
     {
         if (m_pos == m_failAt)
-            catalogue::raiseInOutError(1117);
+            common::raiseInOutError(1117);
         const std::size_t left = std::size_t(m_bytes.size()) - m_pos;
         if (left == 0)
             ++m_readsAfterEnd;
@@ -56,7 +56,7 @@ private:
 };
 
 // The caller's part of the load: counts reset, then the lines.
-void load(catalogue::CatalogueTable &table, catalogue::ByteSource &source)
+void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
     table.setFixedCols(0);
     table.setFixedRows(0);
@@ -280,7 +280,7 @@ private Q_SLOTS:
             QFAIL("the read error did not pass on");
         } catch (const EInOutError &error) {
             QCOMPARE(error.code(), 1117);
-            QCOMPARE(error.message(), catalogue::ioErrorMessage(1117));
+            QCOMPARE(error.message(), common::ioErrorMessage(1117));
         }
         QCOMPARE(rowsOf(table), rows);
         if (rows.size() < 2)

@@ -1,6 +1,6 @@
 // Reading and stepping the count fields' texts.
 
-#include "generation/CountRange.h"
+#include "common/CountRange.h"
 
 #include "support/TestText.h"
 
@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, number);
-        QCOMPARE(generation::rawCountNumber(testing::sj(text)), number);
+        QCOMPARE(common::rawCountNumber(testing::sj(text)), number);
     }
 
     void limitAndStep_data()
@@ -76,9 +76,9 @@ private Q_SLOTS:
         QFETCH(int, limited);
         QFETCH(int, up);
         QFETCH(int, down);
-        QCOMPARE(generation::limitCount(raw), limited);
-        QCOMPARE(generation::steppedCount(raw, 1), up);
-        QCOMPARE(generation::steppedCount(raw, -1), down);
+        QCOMPARE(common::limitCount(raw), limited);
+        QCOMPARE(common::steppedCount(raw, 1), up);
+        QCOMPARE(common::steppedCount(raw, -1), down);
     }
 };
 

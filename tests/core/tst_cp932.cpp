@@ -1,4 +1,4 @@
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 #include "toolkit/Cp932.h"
 
 #include "support/TestText.h"
@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         QHash<char16_t, QList<int>> codes;
         for (int b = 0; b <= 0xFF; ++b) {
-            if (catalogue::isLeadByte(static_cast<unsigned char>(b)))
+            if (common::isLeadByte(static_cast<unsigned char>(b)))
                 continue;
             const QString text = toolkit::fromCp932(std::string(1, char(b)));
             QCOMPARE(text.size(), 1);
@@ -106,10 +106,10 @@ private Q_SLOTS:
         }
         int pairs = 0;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!catalogue::isLeadByte(static_cast<unsigned char>(lead)))
+            if (!common::isLeadByte(static_cast<unsigned char>(lead)))
                 continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!catalogue::isTrailByte(static_cast<unsigned char>(trail)))
+                if (!common::isTrailByte(static_cast<unsigned char>(trail)))
                     continue;
                 const QString text = toolkit::fromCp932(std::string{char(lead), char(trail)});
                 QCOMPARE(text.size(), 1);

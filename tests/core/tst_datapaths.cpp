@@ -1,4 +1,4 @@
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 
 #include "support/TestText.h"
 
@@ -23,7 +23,7 @@ class TestDataPaths : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void kindsFile() { QCOMPARE(qbytes(catalogue::kindsFilePath()), sj(u"買う物\\買う物の種類.txt")); }
+    void kindsFile() { QCOMPARE(qbytes(common::kindsFilePath()), sj(u"買う物\\買う物の種類.txt")); }
 
     void catalogue_data()
     {
@@ -46,9 +46,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, path);
-        const std::string formed = catalogue::cataloguePath(testing::bytes(kind));
+        const std::string formed = common::cataloguePath(testing::bytes(kind));
         QCOMPARE(qbytes(formed), path);
-        QVERIFY(formed.size() <= catalogue::MaxPathBytes);
+        QVERIFY(formed.size() <= common::MaxPathBytes);
     }
 
     void picture_data()
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, path);
-        QCOMPARE(qbytes(catalogue::picturePath(testing::bytes(kind), testing::bytes(name))), path);
+        QCOMPARE(qbytes(common::picturePath(testing::bytes(kind), testing::bytes(name))), path);
     }
 
     void resolving_data()
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(bool, leaves);
         QFETCH(QByteArray, resolved);
-        const std::optional<std::string> result = catalogue::resolveDataPath(testing::bytes(path));
+        const std::optional<std::string> result = common::resolveDataPath(testing::bytes(path));
         QCOMPARE(!result.has_value(), leaves);
         if (result)
             QCOMPARE(qbytes(*result), resolved);

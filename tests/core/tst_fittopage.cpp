@@ -1,3 +1,4 @@
+#include "common/MulDiv.h"
 #include "output/FitToPage.h"
 
 #include <QTest>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QFETCH(int, b);
         QFETCH(int, c);
         QFETCH(int, expected);
-        QCOMPARE(output::MulDiv(a, b, c), expected);
+        QCOMPARE(common::MulDiv(a, b, c), expected);
     }
 };
 

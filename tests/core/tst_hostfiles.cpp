@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueLoad.h"
-#include "catalogue/DataPaths.h"
-#include "catalogue/IoErrorMessages.h"
+#include "common/DataPaths.h"
+#include "common/IoErrorMessages.h"
 #include "catalogue/KindList.h"
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/HostSaveFile.h"
 
@@ -122,9 +122,9 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(QString, message);
-        QCOMPARE(qbytes(catalogue::ioErrorMessage(code)), sj(message));
+        QCOMPARE(qbytes(common::ioErrorMessage(code)), sj(message));
         try {
-            catalogue::raiseInOutError(code);
+            common::raiseInOutError(code);
             QFAIL("nothing raised");
         } catch (const EInOutError &error) {
             QCOMPARE(error.code(), code);
@@ -170,14 +170,14 @@ private Q_SLOTS:
         const QString denied = u"ファイルへのアクセスが拒否されました"_s;
         const QStringList kinds{u"買う物/くだもの.csv"_s};
         const QByteArray kind = sj(u"くだもの");
-        const auto csv = [](const QByteArray &k) { return qbytes(catalogue::cataloguePath(testing::bytes(k))); };
+        const auto csv = [](const QByteArray &k) { return qbytes(common::cataloguePath(testing::bytes(k))); };
 
         QTest::newRow("catalogue") << QStringList() << kinds << csv(kind) << 0 << found;
         QTest::newRow("kind with trail 0x5C") << QStringList() << QStringList{u"買う物/ソース.csv"_s}
                                               << csv(sj(u"ソース")) << 0 << found;
         QTest::newRow("picture in a kind folder")
             << QStringList() << QStringList{u"買う物/表/能力.bmp"_s}
-            << qbytes(catalogue::picturePath(testing::bytes(sj(u"表")), testing::bytes(sj(u"能力")))) << 0 << found;
+            << qbytes(common::picturePath(testing::bytes(sj(u"表")), testing::bytes(sj(u"能力")))) << 0 << found;
         QTest::newRow("subfolder kind") << QStringList() << QStringList{u"買う物/a/b.csv"_s}
                                         << csv("a\\b") << 0 << found;
         QTest::newRow("kind with a trailing blank")
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::newRow("missing data folder") << QStringList() << QStringList() << csv(kind) << 3 << badName;
         QTest::newRow("missing kind folder")
             << QStringList() << kinds
-            << qbytes(catalogue::picturePath(testing::bytes(kind), "x")) << 3 << badName;
+            << qbytes(common::picturePath(testing::bytes(kind), "x")) << 3 << badName;
         QTest::newRow("path through a file") << QStringList() << kinds << csv(kind + ".csv\\x") << 3 << badName;
         QTest::newRow("name too long for the host")
             << QStringList() << kinds << csv(sj(QString(126, u'あ'))) << 3 << badName;
@@ -213,7 +213,7 @@ private Q_SLOTS:
         // Within the data folder "." and ".." steps are resolved by the text.
         QTest::newRow("another kind's picture")
             << QStringList() << QStringList{u"買う物/くだもの/りんご.bmp"_s}
-            << qbytes(catalogue::picturePath(testing::bytes(sj(u"いろいろ")),
+            << qbytes(common::picturePath(testing::bytes(sj(u"いろいろ")),
                                              testing::bytes(sj(u"..\\くだもの\\りんご"))))
             << 0 << found;
         QTest::newRow("up inside a kind") << QStringList() << QStringList{u"買う物/b.csv"_s} << csv("a\\..\\b") << 0
@@ -248,7 +248,7 @@ private Q_SLOTS:
         testing::TempCwd cwd;
         makeFixture({u"o/deep"_s}, {u"o/x.csv"_s, u"買う物/x.csv"_s});
         QVERIFY(QFile::link(QDir::current().absoluteFilePath(u"o/deep"_s), u"買う物/l"_s));
-        const Outcome outcome = readWhole(qbytes(catalogue::cataloguePath("l\\..\\x")));
+        const Outcome outcome = readWhole(qbytes(common::cataloguePath("l\\..\\x")));
         QCOMPARE(outcome.code, 0);
         QCOMPARE(outcome.text, u"買う物/x.csv"_s.toUtf8());
     }
@@ -260,7 +260,7 @@ private Q_SLOTS:
         testing::TempCwd cwd;
         makeFixture({u"買う物"_s}, {u"outside.csv"_s});
         const QByteArray kind = sj(cwd.path() + u"/outside"_s);
-        QCOMPARE(readWhole(qbytes(catalogue::cataloguePath(testing::bytes(kind)))).code, 3);
+        QCOMPARE(readWhole(qbytes(common::cataloguePath(testing::bytes(kind)))).code, 3);
     }
 
     void largeAndEmptyFiles()
@@ -329,7 +329,7 @@ private Q_SLOTS:
     {
         testing::TempCwd cwd;
         testing::writeFile(u"買う物/くだもの.csv"_s, sj(u"りんご,120\r\nバナナ,98\r\n"));
-        toolkit::HostFile file = toolkit::HostFile::openForReading(catalogue::cataloguePath(testing::sj(u"くだもの")));
+        toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(testing::sj(u"くだもの")));
         toolkit::HostFileSource source(file);
         catalogue::CatalogueTable table;
         std::vector<std::string> fields;
@@ -433,7 +433,7 @@ private Q_SLOTS:
         testing::TempCwd cwd;
         testing::writeFile(u"買う物/買う物の種類.txt"_s, sj(u"いろいろ\r\nくだもの\r\n"));
         QByteArrayList kinds;
-        for (const std::string &kind : catalogue::splitKindLines(toolkit::readWholeFile(catalogue::kindsFilePath())))
+        for (const std::string &kind : catalogue::splitKindLines(toolkit::readWholeFile(common::kindsFilePath())))
             kinds << qbytes(kind);
         QCOMPARE(kinds, (QByteArrayList{sj(u"いろいろ"), sj(u"くだもの")}));
     }

@@ -1,4 +1,4 @@
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 #include "toolkit/PictureLoader.h"
 
 #include "support/TestText.h"

@@ -5,11 +5,11 @@
 
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
-#include "catalogue/ByteSource.h"
+#include "common/ByteSource.h"
 #include "catalogue/CatalogueLoad.h"
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 #include "catalogue/KindList.h"
-#include "generation/BitmapFile.h"
+#include "common/BitmapFile.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
 #include "toolkit/Cp932.h"
@@ -57,7 +57,7 @@ QByteArray randomBytes(std::uint32_t seed, int size)
     return bytes;
 }
 
-class MemorySource : public catalogue::ByteSource {
+class MemorySource : public common::ByteSource {
 public:
     explicit MemorySource(const QByteArray &bytes) : m_bytes(bytes) {}
     std::size_t read(char *buffer, std::size_t capacity) override
@@ -306,7 +306,7 @@ void HostileDataTest::randomCatalogueBytes()
         QCOMPARE(table.Cells(0, r), expected.Cells(0, r));
         QCOMPARE(table.Cells(1, r), expected.Cells(1, r));
         reports.append(toolkit::fromCp932(toolkit::withClosingPeriod(
-            generation::cannotOpenMessage(catalogue::picturePath("t", table.Cells(0, r))))));
+            common::cannotOpenMessage(common::picturePath("t", table.Cells(0, r))))));
     }
 
     window().ButtonNew->click();
@@ -339,7 +339,7 @@ void HostileDataTest::leadByteLast()
     QFETCH(QString, caption);
     writeKind(catalogue);
     // The picture where the host finds the path that the name gives.
-    const std::string host = toolkit::hostFileName(catalogue::picturePath("t", testing::bytes(name)));
+    const std::string host = toolkit::hostFileName(common::picturePath("t", testing::bytes(name)));
     testing::writeFile(QString::fromStdString(host), picture(13, 13));
     startWindow();
     setCounts(1, 1);

@@ -1,7 +1,7 @@
 // The kind list: the kinds file read into the kind selector at start-up and by
 // the test panel's button.
 
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 #include "generation/TitleLine.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
@@ -70,9 +70,9 @@ private:
     static void writeKindFiles(const QByteArray &kind)
     {
         const std::string bytes = testing::bytes(kind);
-        testing::writeFile(QString::fromStdString(toolkit::hostFileName(catalogue::cataloguePath(bytes))),
+        testing::writeFile(QString::fromStdString(toolkit::hostFileName(common::cataloguePath(bytes))),
                            "X,5\r\n");
-        testing::writeFile(QString::fromStdString(toolkit::hostFileName(catalogue::picturePath(bytes, "X"))),
+        testing::writeFile(QString::fromStdString(toolkit::hostFileName(common::picturePath(bytes, "X"))),
                            testing::solidBitmap(13, 11, Qt::red));
     }
 

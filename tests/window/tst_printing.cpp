@@ -7,7 +7,7 @@
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 #include "toolkit/PrinterObject.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
-#include "catalogue/IoErrorMessages.h"
+#include "common/IoErrorMessages.h"
 
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 
-namespace catalogue {
+namespace common {
 
 std::string ioErrorMessage(int code)
 {
@@ -27,4 +27,4 @@ void raiseInOutError(int code)
     throw EInOutError(code, ioErrorMessage(code));
 }
 
-} // namespace catalogue
+} // namespace common

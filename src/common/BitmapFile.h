@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace generation {
+namespace common {
 
 // How a picture file's bytes begin, as far as the checks before decoding go.
 enum class BitmapStart {
@@ -34,4 +34,4 @@ std::string invalidBitmapMessage();
 // begin past the end of the file. Never reads outside fileBytes.
 BitmapStart checkBitmapStart(std::string_view fileBytes);
 
-} // namespace generation
+} // namespace common

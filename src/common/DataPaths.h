@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace catalogue {
+namespace common {
 
 // Longest file path the program opens, in bytes; a longer catalogue path
 // is cut to this many bytes.
@@ -36,4 +36,4 @@ std::string picturePath(std::string_view kind, std::string_view itemName);
 // Raises only std::bad_alloc.
 std::optional<std::string> resolveDataPath(std::string_view path);
 
-} // namespace catalogue
+} // namespace common

@@ -1,10 +1,10 @@
-#include "catalogue/DataPaths.h"
+#include "common/DataPaths.h"
 
-#include "catalogue/Cp932Text.h"
+#include "common/Cp932Text.h"
 
 #include <vector>
 
-namespace catalogue {
+namespace common {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::optional<std::string> resolveDataPath(std::string_view path)
     return resolved;
 }
 
-} // namespace catalogue
+} // namespace common

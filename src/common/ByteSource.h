@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace catalogue {
+namespace common {
 
 // A stream of bytes read front to back, such as an open file.
 class ByteSource {
@@ -14,4 +14,4 @@ public:
     virtual std::size_t read(char *buffer, std::size_t capacity) = 0;
 };
 
-} // namespace catalogue
+} // namespace common

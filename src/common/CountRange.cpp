@@ -1,9 +1,9 @@
-#include "generation/CountRange.h"
+#include "common/CountRange.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace generation {
+namespace common {
 
 int rawCountNumber(std::string_view text)
 {
@@ -40,4 +40,4 @@ int steppedCount(int rawNumber, int step)
     return int(std::clamp<std::int64_t>(std::int64_t(rawNumber) + step, CountMin, CountMax));
 }
 
-} // namespace generation
+} // namespace common

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace generation {
+namespace common {
 
 inline constexpr int CountMin = 1;
 inline constexpr int CountMax = 5;
@@ -21,4 +21,4 @@ int limitCount(int number);
 // 32-bit range. Raises nothing.
 int steppedCount(int rawNumber, int step);
 
-} // namespace generation
+} // namespace common

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace catalogue {
+namespace common {
 
 // Takes an error code of a failed file operation; gives its message from the
 // I/O error message table, code page 932: 2 ファイルが見つかりません,
@@ -14,4 +14,4 @@ std::string ioErrorMessage(int code);
 // Takes an error code; raises EInOutError with that code and its message.
 [[noreturn]] void raiseInOutError(int code);
 
-} // namespace catalogue
+} // namespace common

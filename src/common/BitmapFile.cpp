@@ -1,11 +1,11 @@
-#include "generation/BitmapFile.h"
+#include "common/BitmapFile.h"
 
-#include "toolkit/Failure.h"
+#include "common/Failure.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace generation {
+namespace common {
 
 namespace {
 
@@ -101,4 +101,4 @@ BitmapStart checkBitmapStart(std::string_view fileBytes)
     return BitmapStart::Bitmap;
 }
 
-} // namespace generation
+} // namespace common

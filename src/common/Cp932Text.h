@@ -3,7 +3,7 @@
 // Byte classes of code page 932 text. Inline because line splitting asks
 // them for every byte of a catalogue.
 
-namespace catalogue {
+namespace common {
 
 // Takes a byte; gives true when it is the first byte of a double-byte
 // character (0x81..0x9F or 0xE0..0xFC). Raises nothing.
@@ -26,4 +26,4 @@ constexpr bool isBlank(unsigned char b)
     return b >= 0x01 && b <= 0x20;
 }
 
-} // namespace catalogue
+} // namespace common
