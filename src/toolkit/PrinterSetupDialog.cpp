@@ -33,7 +33,7 @@ const char *const unusedFields[] = {"topMargin",          "bottomMargin",       
 // The properties page that Qt's print dialog opens starts on the queue's
 // default paper, whatever the printer object holds, and offers what cannot
 // apply. This puts each one on the paper the settings hold, hides the
-// margins and the pages per sheet, and tells whether any page was shown.
+// unused fields, and tells whether any page was shown.
 class PropertiesPageFixer : public QObject {
 public:
     PropertiesPageFixer(QWidget *dialog, std::function<QPageSize()> paper)
@@ -50,7 +50,8 @@ protected:
         const bool shown = event->type() == QEvent::Show;
         if ((shown || event->type() == QEvent::Hide) && watched->isWidgetType()) {
             auto *page = static_cast<QWidget *>(watched);
-            if (page->isWindow() && page != m_dialog && opensFrom(page)) {
+            if (page->isWindow() && page != m_dialog && opensFrom(page)
+                && page->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
                 // Until OK on the page, Qt's own saved paper (to which Cancel
                 // goes back) is the queue's default: the settings' paper is
                 // put back in its place.
