@@ -1,5 +1,6 @@
 #include "common/MulDiv.h"
 #include "output/FitToPage.h"
+#include "toolkit/PrinterObject.h"
 
 #include <QTest>
 
@@ -51,6 +52,24 @@ private Q_SLOTS:
         QFETCH(int, printedWidth);
         QFETCH(int, printedHeight);
         QCOMPARE(output::fitToPage(w, h, pageWidth, pageHeight), (output::PrintedSize{printedWidth, printedHeight}));
+    }
+
+    // A printer's portrait hardware margins (left, top, right, bottom) and
+    // what it cannot print on a landscape page, whichever way it turns it.
+    void landscapeMargins_data()
+    {
+        QTest::addColumn<QMarginsF>("portrait");
+        QTest::addColumn<QMarginsF>("landscape");
+        QTest::newRow("none") << QMarginsF(0, 0, 0, 0) << QMarginsF(0, 0, 0, 0);
+        QTest::newRow("office laser, A4 18 36 577 806") << QMarginsF(18, 36, 18, 36) << QMarginsF(36, 18, 36, 18);
+        QTest::newRow("four differ") << QMarginsF(10, 40, 30, 20) << QMarginsF(40, 30, 40, 30);
+        QTest::newRow("bottom larger than top") << QMarginsF(12, 5, 12, 33) << QMarginsF(33, 12, 33, 12);
+    }
+    void landscapeMargins()
+    {
+        QFETCH(QMarginsF, portrait);
+        QFETCH(QMarginsF, landscape);
+        QCOMPARE(toolkit::landscapeMargins(portrait), landscape);
     }
 
     void mulDiv_data()
