@@ -732,14 +732,12 @@ void PrintingTest::setUpPaperIsKept()
     }
 
     // Opened again, the dialog shows A5; OK without a change keeps it.
-    qWarning() << "DBG copy" << toolkit::Printer().settingsCopy()->pageLayout().pageSize().name();
     QString shown;
     DialogScript look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
                        [&](QWidget *properties) {
                            QComboBox *sizes = paperSizes(properties);
                            QVERIFY(sizes);
                            shown = sizes->currentText();
-                           qWarning() << "DBG dialog" << properties->parent()->metaObject()->className();
                            qobject_cast<QDialog *>(properties)->reject();
                        },
                        [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
