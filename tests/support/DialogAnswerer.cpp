@@ -71,13 +71,20 @@ bool DialogAnswerer::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show) {
         answerLater(static_cast<QWidget *>(watched));
     } else if (event->type() == QEvent::Hide) {
-        // The dialog below a nested one that closed is on top again once the
-        // nested one's loop has ended.
+        // A dialog below the one that closed is on top again once the closed
+        // one's loop has ended.
+        QList<QPointer<QWidget>> below;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != watched && window->isVisible() && isModalWindow(window))
+                below.append(window);
+        if (below.isEmpty())
+            return false;
         QMetaObject::invokeMethod(
             this,
-            [this, closed = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+            [this, below] {
                 QWidget *top = QApplication::activeModalWidget();
-                if (top && top != closed && top->isVisible() && !m_waiting.contains(top))
+                if (answerers.last() == this && top && below.contains(top) && top->isVisible()
+                    && !m_waiting.contains(top))
                     answer(top);
             },
             Qt::QueuedConnection);
