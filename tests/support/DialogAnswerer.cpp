@@ -66,7 +66,8 @@ DialogAnswerer::~DialogAnswerer()
 
 bool DialogAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->spontaneous() || answerers.last() != this || !isModalWindow(watched))
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || event->spontaneous()
+        || answerers.last() != this || !isModalWindow(watched))
         return false;
     if (event->type() == QEvent::Show) {
         answerLater(static_cast<QWidget *>(watched));
