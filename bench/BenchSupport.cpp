@@ -1,14 +1,13 @@
 #include "BenchSupport.h"
 
+#include "support/TestText.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QStringEncoder>
 #include <QWidget>
 #include <QWindow>
 
@@ -114,40 +113,6 @@ bool resetPeakResident()
     return bool(clear);
 }
 
-WorkFolder::WorkFolder() : m_previous(QDir::currentPath())
-{
-    if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path()))
-        qFatal("cannot make a temporary folder current");
-}
-
-WorkFolder::~WorkFolder() { QDir::setCurrent(m_previous); }
-
-void writeFile(const QString &relativePath, const QByteArray &bytes)
-{
-    const QString path = QDir::current().filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-void copySampleData()
-{
-    const QString source = QStringLiteral(PELVARIN_SOURCE_DIR "/data/");
-    QDirIterator it(source + QStringLiteral("買う物"), QDir::Files, QDirIterator::Subdirectories);
-    int copied = 0;
-    while (it.hasNext()) {
-        const QString from = it.next();
-        QFile file(from);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read the sample data");
-        writeFile(from.mid(source.size()), file.readAll());
-        ++copied;
-    }
-    if (copied == 0)
-        qFatal("no sample data under %s", qPrintable(source));
-}
-
 QByteArray bitmap(int width, int height, int seed)
 {
     QImage image(width, height, QImage::Format_RGB888);
@@ -165,12 +130,6 @@ QByteArray bitmap(int width, int height, int seed)
     return bytes;
 }
 
-QByteArray cp932(const QString &text)
-{
-    QStringEncoder encoder("windows-31j");
-    return encoder.encode(text);
-}
-
 QStringList writePictureKind(const QString &kind, int items, int width, int height)
 {
     const QString folder = QStringLiteral("買う物/");
@@ -178,13 +137,13 @@ QStringList writePictureKind(const QString &kind, int items, int width, int heig
     QStringList pictures;
     for (int i = 0; i < items; ++i) {
         const QString name = QStringLiteral("しなもの%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        catalogue += cp932(name) + ',' + QByteArray::number((i + 1) * 10) + "\r\n";
+        catalogue += testing::sjBytes(name) + ',' + QByteArray::number((i + 1) * 10) + "\r\n";
         const QString picture = folder + kind + u'/' + name + QStringLiteral(".bmp");
-        writeFile(picture, bitmap(width, height, i));
+        testing::writeFile(picture, bitmap(width, height, i));
         pictures.append(QDir::current().filePath(picture));
     }
-    writeFile(folder + kind + QStringLiteral(".csv"), catalogue);
-    writeFile(folder + QStringLiteral("買う物の種類.txt"), cp932(kind) + "\r\n");
+    testing::writeFile(folder + kind + QStringLiteral(".csv"), catalogue);
+    testing::writeFile(folder + QStringLiteral("買う物の種類.txt"), testing::sjBytes(kind) + "\r\n");
     return pictures;
 }
 

@@ -2,12 +2,12 @@
 
 // What the benchmark programs share: timing with medians, the figure lines
 // they print, the synthetic data they write into a temporary folder, and the
-// process's memory as the kernel reports it.
+// process's memory as the kernel reports it. The temporary folder, the file
+// writing and the sample data are the test suite's (support/TestText.h).
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstddef>
@@ -88,31 +88,8 @@ std::size_t peakResidentBytes();
 // where the kernel does not allow it.
 bool resetPeakResident();
 
-// A temporary folder made the current directory while the object lives.
-class WorkFolder {
-public:
-    WorkFolder();
-    ~WorkFolder();
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    QString path() const { return m_folder.path(); }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_previous;
-};
-
-// Writes bytes to a file under the current directory, making its folders.
-void writeFile(const QString &relativePath, const QByteArray &bytes);
-
-// Copies the sample data folder of the source tree into the current directory.
-void copySampleData();
-
 // A 24-bit Windows bitmap of the size, a different drawing for each seed.
 QByteArray bitmap(int width, int height, int seed);
-
-// Code page 932 bytes of a text.
-QByteArray cp932(const QString &text);
 
 // Writes a kind into the data folder of the current directory: the catalogue
 // 買う物/<kind>.csv with one line per item (its name and price) and a picture

@@ -1,12 +1,9 @@
 #include "BenchWindow.h"
 
 #include "UnitPelvarin05.h"
+#include "support/DialogAnswerer.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/CountField.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
 
 namespace bench {
 
@@ -17,24 +14,9 @@ void prepareBenchProcess()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-ModalGuard::ModalGuard()
+void endRunOnBox(QWidget *box)
 {
-    m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &ModalGuard::check);
-    m_timer.start();
-}
-
-void ModalGuard::check()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
-    QString text;
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
-        text = box->text();
-    else if (auto *label = modal->findChild<QLabel *>())
-        text = label->text();
-    qFatal("a modal box came up during the run: %s", qPrintable(text));
+    qFatal("a modal box came up during the run: %s", qPrintable(testing::describeDialog(box).text));
 }
 
 int itemCount(const TFormPelvarin05 &window)

@@ -3,10 +3,8 @@
 // The real window as the benchmarks drive it: prepared like the program,
 // offscreen, with every modal box treated as a fault of the run.
 
-#include <QObject>
-#include <QTimer>
-
 class QApplication;
+class QWidget;
 class TFormPelvarin05;
 
 namespace bench {
@@ -15,16 +13,11 @@ namespace bench {
 // offscreen platform unless another one is asked for.
 void prepareBenchProcess();
 
-// Ends the run with the text of any modal box that comes up (a failure
-// report would otherwise wait for a click that never comes).
-class ModalGuard : public QObject {
-public:
-    ModalGuard();
-
-private:
-    void check();
-    QTimer m_timer;
-};
+// Ends the run with the text of the modal box: the answer a benchmark gives
+// to every box through the test suite's dialog answerer
+// (support/DialogAnswerer.h), as a failure report would otherwise wait for a
+// click that never comes.
+void endRunOnBox(QWidget *box);
 
 // The items (pictures and price labels) on the sheet: the window's controls
 // named "DynImage..." or "DynLabel...".

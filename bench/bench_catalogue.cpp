@@ -12,6 +12,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/KindSelector.h"
@@ -50,7 +53,7 @@ std::vector<std::string> doubleByteCharacters()
         "ー表能予申十品物円箱袋大小赤青白黒");
     std::vector<std::string> pairs;
     for (const QChar c : characters) {
-        const QByteArray bytes = bench::cp932(QString(c));
+        const QByteArray bytes = testing::sjBytes(QString(c));
         if (bytes.size() != 2)
             qFatal("not a double-byte character");
         pairs.emplace_back(bytes.constData(), 2);
@@ -136,7 +139,8 @@ int measurePeak(const QString &folder, const QString &kind)
 {
     if (!QDir::setCurrent(folder))
         qFatal("no folder %s", qPrintable(folder));
-    bench::ModalGuard guard;
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
     TFormPelvarin05 window;
     bench::settle();
     const std::size_t idle = bench::residentBytes();
@@ -160,8 +164,8 @@ int main(int argc, char *argv[])
         if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("--peak"))
             return measurePeak(arguments.at(2), arguments.at(3));
 
-        bench::WorkFolder folder;
-        bench::copySampleData();
+        const testing::TempCwd folder;
+        testing::copySampleData();
         std::vector<Catalogue> catalogues{{1, 31, QStringLiteral("カタログ1")},
                                           {8, 11, QStringLiteral("カタログ8")},
                                           {64, 7, QStringLiteral("カタログ64")}};
@@ -171,7 +175,8 @@ int main(int argc, char *argv[])
         bench::Report report;
         std::vector<double> loadMedians;
         {
-            bench::ModalGuard guard;
+            testing::DialogAnswerer guard;
+            guard.setFallback(bench::endRunOnBox);
             TFormPelvarin05 window;
             bench::settle();
             for (const Catalogue &catalogue : catalogues) {

@@ -9,6 +9,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/KindSelector.h"
@@ -40,7 +43,7 @@ QByteArray kindsFile()
             kind += characters.at(int(random() % characters.size()));
         if (line % 4 == 0)
             kind += QString::number(line);
-        bytes += bench::cp932(kind) + "\r\n";
+        bytes += testing::sjBytes(kind) + "\r\n";
     }
     return bytes;
 }
@@ -74,9 +77,10 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
-    bench::WorkFolder folder;
-    bench::copySampleData();
-    bench::ModalGuard guard;
+    const testing::TempCwd folder;
+    testing::copySampleData();
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
     bench::Report report;
 
     try {
@@ -84,7 +88,7 @@ int main(int argc, char *argv[])
         if (!bench::showAndWait(window))
             qFatal("the window was not exposed");
         const QString path = QStringLiteral("買う物/買う物の種類.txt");
-        bench::writeFile(path, kindsFile());
+        testing::writeFile(path, kindsFile());
         if (splitFloor(path) != std::size_t(Lines))
             qFatal("the floor miscounted the lines");
 

@@ -9,6 +9,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 
@@ -41,9 +44,10 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
-    bench::WorkFolder folder;
+    const testing::TempCwd folder;
     bench::writePictureKind(QStringLiteral("いろいろ"), 20, 100, 100);
-    bench::ModalGuard guard;
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
     bench::Report report;
 
     try {

@@ -14,6 +14,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "output/FitToPage.h"
 #include "toolkit/ApplicationSetup.h"
@@ -125,9 +128,10 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
-    bench::WorkFolder folder;
-    bench::copySampleData();
-    bench::ModalGuard guard;
+    const testing::TempCwd folder;
+    testing::copySampleData();
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
 
     try {
         TFormPelvarin05 window;

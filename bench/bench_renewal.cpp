@@ -8,6 +8,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 
@@ -31,9 +34,10 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
-    bench::WorkFolder folder;
+    const testing::TempCwd folder;
     const QStringList pictures = bench::writePictureKind(QStringLiteral("いろいろ"), Pictures, PictureSide, PictureSide);
-    bench::ModalGuard guard;
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
     bench::Report report;
 
     try {

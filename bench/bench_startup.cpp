@@ -8,6 +8,8 @@
 
 #include "BenchSupport.h"
 
+#include "support/TestText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -107,8 +109,8 @@ Run startUp(const char *program)
 int main()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    bench::WorkFolder folder;
-    bench::copySampleData();
+    const testing::TempCwd folder;
+    testing::copySampleData();
     bench::Report report;
 
     for (int i = 0; i < WarmUp; ++i) {

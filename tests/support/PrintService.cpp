@@ -1,10 +1,9 @@
 #include "support/PrintService.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -205,34 +204,6 @@ int darkestOutside(const QImage &page, const QRect &inside, int border)
                 darkest = qMax(darkest, 255 - int(line[x]));
     }
     return darkest;
-}
-
-DialogScript::DialogScript(QList<Step> steps) : m_steps(std::move(steps))
-{
-    m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, &DialogScript::poll);
-    m_timer.start();
-}
-
-void DialogScript::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
-        return;
-    if (modal != m_last && !m_steps.isEmpty()) {
-        m_last = modal;
-        m_steps.takeFirst()(modal);
-    } else if (modal != m_waiting) {
-        m_waiting = modal;
-        m_since.start();
-    } else if (m_since.elapsed() > 3000) {
-        // A dialog that no step closes (a step failed, or one too many came
-        // up) is cancelled, so that the test goes on.
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
 }
 
 void clickLater(QWidget *dialog, const char *name)

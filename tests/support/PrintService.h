@@ -7,17 +7,12 @@
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
-#include <QObject>
-#include <QPointer>
-#include <QElapsedTimer>
 #include <QSize>
 #include <QStringList>
-#include <QTimer>
-
-#include <functional>
 
 class QComboBox;
 class QTemporaryDir;
+class QWidget;
 
 namespace testing {
 
@@ -92,23 +87,6 @@ int differenceFromSheet(const QImage &page, const QImage &sheet, QRect area = QR
 // The greatest grey difference from white of the page outside the rectangle,
 // `border` pixels around it left aside for the scaling's soft edge.
 int darkestOutside(const QImage &page, const QRect &inside, int border = 2);
-
-// Answers the modal dialogs that come up, nested ones included, one step per
-// dialog: each step gets the dialog that is active when it runs.
-class DialogScript : public QObject {
-public:
-    using Step = std::function<void(QWidget *dialog)>;
-    explicit DialogScript(QList<Step> steps);
-    int remaining() const { return int(m_steps.size()); }
-
-private:
-    void poll();
-    QTimer m_timer;
-    QList<Step> m_steps;
-    QPointer<QWidget> m_last;
-    QPointer<QWidget> m_waiting;
-    QElapsedTimer m_since;
-};
 
 // Clicks a button of a dialog once the current event has been handled, so that
 // a dialog it opens runs its own loop outside the script's step.

@@ -1,6 +1,7 @@
 #include "support/TestText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -38,6 +39,23 @@ void writeFile(const QString &relativePath, const QByteArray &content)
     QFile file(relativePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         qFatal("cannot write a test file");
+}
+
+void copySampleData()
+{
+    const QString source = QStringLiteral(PELVARIN_SOURCE_DIR "/data/");
+    QDirIterator it(source + QStringLiteral("買う物"), QDir::Files, QDirIterator::Subdirectories);
+    int copied = 0;
+    while (it.hasNext()) {
+        const QString from = it.next();
+        QFile file(from);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the sample data");
+        writeFile(from.mid(source.size()), file.readAll());
+        ++copied;
+    }
+    if (copied == 0)
+        qFatal("no sample data under %s", qPrintable(source));
 }
 
 QByteArray readFile(const QString &relativePath)

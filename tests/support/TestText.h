@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the tests: code page 932 literals and files in a
-// temporary current directory.
+// Helpers shared by the tests and the benchmarks: code page 932 literals,
+// and files in a temporary current directory, the sample data among them.
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +49,10 @@ private:
 void writeFile(const QString &relativePath, const QByteArray &content);
 // Reads a whole file relative to the current directory; empty when missing.
 QByteArray readFile(const QString &relativePath);
+
+// Copies the sample data folder "買う物" of the source tree into the current
+// directory; ends the program when it cannot.
+void copySampleData();
 
 // Append v as 2 or 4 little-endian bytes, for building file headers.
 void putU16(QByteArray &b, std::uint32_t v);

@@ -6,13 +6,8 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDialog>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QImage>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 
 namespace testing {
@@ -29,60 +24,6 @@ void showWindow(TFormPelvarin05 &window, bool active)
     } else if (!QTest::qWaitForWindowExposed(&window)) {
         qFatal("the window was not exposed");
     }
-}
-
-void copySampleData()
-{
-    const QString source = QStringLiteral(PELVARIN_SOURCE_DIR "/data/");
-    QDirIterator it(source + QStringLiteral("買う物"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString relative = from.mid(source.size());
-        QFile file(from);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read the sample data");
-        writeFile(relative, file.readAll());
-    }
-}
-
-ModalAnswerer::ModalAnswerer()
-{
-    m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    m_timer.start();
-}
-
-ModalAnswerer::~ModalAnswerer() = default;
-
-QStringList ModalAnswerer::texts() const
-{
-    QStringList list;
-    for (const AnsweredDialog &dialog : m_answered)
-        list.append(dialog.text);
-    return list;
-}
-
-void ModalAnswerer::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
-    AnsweredDialog record;
-    record.className = QString::fromLatin1(modal->metaObject()->className());
-    record.objectName = modal->objectName();
-    record.title = modal->windowTitle();
-    record.windowWasVisible = FormPelvarin05 && FormPelvarin05->isVisible();
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        record.text = box->text();
-        record.stopIcon = box->icon() == QMessageBox::Critical;
-    } else if (auto *label = modal->findChild<QLabel *>()) {
-        record.text = label->text();
-    }
-    m_answered.append(record);
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->accept();
-    else
-        modal->close();
 }
 
 QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row)

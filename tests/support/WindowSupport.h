@@ -5,10 +5,7 @@
 #include "UnitPelvarin05.h"
 #include "toolkit/ApplicationSetup.h"
 
-#include <QObject>
-#include <QStringList>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <memory>
 
@@ -23,42 +20,12 @@ void prepareTestApplication(QApplication &application);
 // ends the test program when that does not happen.
 void showWindow(TFormPelvarin05 &window, bool active = false);
 
-// Copies the sample data folder "買う物" into the current directory.
-void copySampleData();
-
 // A picture file of width x height pixels in one colour, as Qt writes a BMP.
 QByteArray solidBitmap(int width, int height, Qt::GlobalColor colour);
 
 // Writes the catalogue of the kind "t" into the data folder of the current
 // directory, and for each (item, bytes) given the item's picture file.
 void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures = {});
-
-// What a modal dialog showed when it was answered.
-struct AnsweredDialog {
-    QString className;   // "QMessageBox", "QDialog", ...
-    QString objectName;  // "FailureReport", "MessageDialog", ...
-    QString title;
-    QString text;
-    bool stopIcon = false;
-    bool windowWasVisible = false;  // whether the main window was visible meanwhile
-};
-
-// Answers every application-modal dialog that comes up while it lives by
-// pressing its "OK" (or closing it), and records what each showed.
-class ModalAnswerer : public QObject {
-    Q_OBJECT
-public:
-    ModalAnswerer();
-    ~ModalAnswerer() override;
-    const QList<AnsweredDialog> &answered() const { return m_answered; }
-    QStringList texts() const;
-    void clear() { m_answered.clear(); }
-
-private:
-    void poll();
-    QTimer m_timer;
-    QList<AnsweredDialog> m_answered;
-};
 
 // The items of a row's item box, in stacking order (bottom first).
 QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row);

@@ -2,6 +2,7 @@
 // failed load leaves for the next renewal.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
 #include "toolkit/HostFiles.h"
@@ -17,18 +18,14 @@ class CatalogueSelectTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-    }
+    void init() { m_fixture = std::make_unique<testing::WindowFixture>(); }
     void cleanup()
     {
         toolkit::injectFault(std::nullopt);
-        m_cwd.reset();
+        m_fixture.reset();
     }
 
     void failedLoads_data();
@@ -81,7 +78,7 @@ void CatalogueSelectTest::failedLoads()
     if (setup == QStringLiteral("read error"))
         toolkit::injectFault(toolkit::InjectedFault{toolkit::InjectedFault::Read, "くだもの.csv", EIO});
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ComboBoxKauMonoShurui->setKindText(kind);
     window.ButtonCSVFileSelect->click();
     QCOMPARE(answerer.texts(), QStringList{message});
@@ -103,7 +100,7 @@ void CatalogueSelectTest::failedLoadLeavesRowZeroForNextRenewal()
         before.append(item);
     const QString title = window.LabelHyoudai->caption();
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ComboBoxKauMonoShurui->setKindText(QStringLiteral("どうぶつ"));
     window.ButtonCSVFileSelect->click();
     // The load alone renews nothing.
@@ -126,7 +123,7 @@ void CatalogueSelectTest::loadFromTestPanelDoesNotRenew()
     QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
     QVERIFY(item);
     window.ComboBoxKauMonoShurui->setKindText(QStringLiteral("くだもの"));
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonCSVFileSelect->click();
     QCOMPARE(answerer.answered().size(), 0);
     QVERIFY(!item.isNull());

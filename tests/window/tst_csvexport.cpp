@@ -3,6 +3,7 @@
 // an existing file as it was.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
 #include "toolkit/HostFiles.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,60 +60,50 @@ Answer cancelled(const QString &name = {}, const QString &filter = {})
     return {false, name, filter, {}};
 }
 
-// Answers the save dialogs that come up with the answers queued, in order,
-// and closes every other modal box with its default button, recording both.
-class DialogAnswerer : public QObject {
+// How the fixture's dialog answerer answers here: the save dialogs with the
+// answers queued, in order (cancelled once none is left), recording what each
+// showed; every other box with "OK".
+class SaveDialogAnswers {
 public:
-    DialogAnswerer()
+    explicit SaveDialogAnswers(testing::DialogAnswerer &answerer) : m_answerer(answerer)
     {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
-        m_timer.start();
+        m_answerer.setFallback([this](QWidget *shown) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(shown))
+                give(m_answers.isEmpty() ? cancelled() : m_answers.takeFirst(), dialog);
+            else
+                testing::pressOk(shown);
+        });
     }
+    ~SaveDialogAnswers() { m_answerer.setFallback({}); }
 
     void queue(Answer answer) { m_answers.append(std::move(answer)); }
     qsizetype pending() const { return m_answers.size(); }
     const QList<SeenDialog> &seen() const { return m_seen; }
     // The texts of the boxes other than the save dialog, and whether each
     // carried the stop icon.
-    const QStringList &reports() const { return m_reports; }
-    bool allReportsStop() const { return m_allStop; }
+    QStringList reports() const
+    {
+        QStringList texts;
+        for (const testing::AnsweredDialog &box : m_answerer.answered())
+            if (box.className == u"QMessageBox")
+                texts.append(box.text);
+        return texts;
+    }
+    bool allReportsStop() const
+    {
+        for (const testing::AnsweredDialog &box : m_answerer.answered())
+            if (box.className == u"QMessageBox" && !box.stopIcon)
+                return false;
+        return true;
+    }
     void clear()
     {
         m_seen.clear();
-        m_reports.clear();
-        m_allStop = true;
+        m_answerer.clear();
     }
 
 private:
-    // Answers from a timer of its own, so that a box that comes up while an
-    // answer is given (a report after the save dialog) is answered too.
-    void poll()
-    {
-        if (m_scheduled || !QApplication::activeModalWidget())
-            return;
-        m_scheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_scheduled = false;
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
-                answer(dialog);
-            else if (auto *box = qobject_cast<QMessageBox *>(modal))
-                close(box);
-        });
-    }
-
-    void close(QMessageBox *box)
-    {
-        m_reports.append(box->text());
-        m_allStop = m_allStop && box->icon() == QMessageBox::Critical;
-        if (QAbstractButton *button = box->defaultButton())
-            button->click();
-        else
-            box->accept();
-    }
-
-    void answer(QFileDialog *dialog)
+    void give(const Answer &answer, QFileDialog *dialog)
     {
         auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
@@ -121,30 +111,22 @@ private:
             qFatal("the save dialog lacks its name field or its buttons");
         m_seen.append({dialog->windowTitle(), dialog->nameFilters(), dialog->selectedNameFilter(),
                        dialog->directory().absolutePath(), nameField->text(), dialog->history()});
-        if (m_answers.isEmpty()) {
+        if (!answer.name.isEmpty())
+            nameField->setText(answer.name);
+        if (!answer.filter.isEmpty())
+            dialog->selectNameFilter(answer.filter);
+        if (!answer.confirm) {
             buttons->button(QDialogButtonBox::Cancel)->click();
             return;
         }
-        const Answer next = m_answers.takeFirst();
-        if (!next.name.isEmpty())
-            nameField->setText(next.name);
-        if (!next.filter.isEmpty())
-            dialog->selectNameFilter(next.filter);
-        if (!next.confirm) {
-            buttons->button(QDialogButtonBox::Cancel)->click();
-            return;
-        }
-        if (next.onConfirmed)
-            connect(dialog, &QFileDialog::fileSelected, this, next.onConfirmed, Qt::DirectConnection);
+        if (answer.onConfirmed)
+            QObject::connect(dialog, &QFileDialog::fileSelected, dialog, answer.onConfirmed, Qt::DirectConnection);
         buttons->button(QDialogButtonBox::Save)->click();
     }
 
-    QTimer m_timer;
+    testing::DialogAnswerer &m_answerer;
     QList<Answer> m_answers;
     QList<SeenDialog> m_seen;
-    QStringList m_reports;
-    bool m_allStop = true;
-    bool m_scheduled = false;
 };
 
 const QString CsvFilter = u"csvファイル (*.csv)"_s;
@@ -234,17 +216,10 @@ class CsvExportTest : public QObject {
 
 private:
     QTemporaryDir m_config;
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<DialogAnswerer> m_answerer;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
+    std::unique_ptr<SaveDialogAnswers> m_answerer;
 
-    TFormPelvarin05 &window() { return *m_window; }
-
-    void startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        m_answerer->clear();
-    }
+    TFormPelvarin05 &window() { return m_fixture->window(); }
 
     // Sets the table's counts and the cells of the rows given.
     void setTable(const Rows &rows, int colCount)
@@ -280,18 +255,17 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
+        m_fixture = std::make_unique<testing::WindowFixture>();
         QVERIFY(QDir().mkdir(u"買うもの"_s));
-        m_answerer = std::make_unique<DialogAnswerer>();
-        startWindow();
+        m_answerer = std::make_unique<SaveDialogAnswers>(m_fixture->answerer());
+        m_fixture->startWindow(testing::WindowFixture::Shown::No);
+        m_answerer->clear();
     }
     void cleanup()
     {
         toolkit::injectFault(std::nullopt);
-        m_window.reset();
         m_answerer.reset();
-        m_cwd.reset();
+        m_fixture.reset();
     }
 
     void exportFile_data();
@@ -347,7 +321,7 @@ void CsvExportTest::exportFile()
 void CsvExportTest::failedStartUpLoadExportsOneEmptyLine()
 {
     QVERIFY(QFile::remove(u"買う物/いろいろ.csv"_s));
-    m_window = std::make_unique<TFormPelvarin05>();
+    m_fixture->startWindow(testing::WindowFixture::Shown::No);
     QCOMPARE(m_answerer->reports(), QStringList{u"ファイルが見つかりません."_s});
     m_answerer->clear();
 
@@ -703,7 +677,7 @@ void CsvExportTest::qtDialogSettingsAreNeitherReadNorWritten()
     const QByteArray kept = testing::readFile(conf);
 
     exportWith(confirmed(absolute(u"買うもの/out.csv"_s)));
-    m_window.reset();
+    m_fixture->endWindow();
 
     QCOMPARE(m_answerer->seen().size(), 1);
     QVERIFY(!m_answerer->seen().first().history.contains(planted));

@@ -3,6 +3,7 @@
 // the desktop's colour scheme, which never reaches the sheet.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Controls.h"
@@ -98,21 +99,15 @@ class DesktopWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-        m_window = std::make_unique<TFormPelvarin05>();
+        m_fixture = std::make_unique<testing::WindowFixture>();
+        m_fixture->startWindow(testing::WindowFixture::Shown::No);
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void iconIs32PixelsIn16Colours();
     void startRequest_data();
@@ -125,7 +120,7 @@ private Q_SLOTS:
 // colours, with larger pictures of the same drawing for today's desktops.
 void DesktopWindowTest::iconIs32PixelsIn16Colours()
 {
-    const QIcon icon = m_window->windowIcon();
+    const QIcon icon = m_fixture->window().windowIcon();
     QVERIFY(!icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
     for (const QSize size : {QSize(32, 32), QSize(48, 48), QSize(256, 256)})
@@ -161,7 +156,7 @@ void DesktopWindowTest::startRequest()
     QFETCH(Qt::WindowState, request);
     QFETCH(bool, afterMap);
 
-    TFormPelvarin05 &window = *m_window;
+    TFormPelvarin05 &window = m_fixture->window();
     QWidget *sheet = sheetOf(window);
     const QSize sheetSize = sheet->size();
     QCOMPARE(window.PanelMondai4->geometry(), Row4);
@@ -221,11 +216,9 @@ void DesktopWindowTest::darkSchemeKeepsTheSheetBlackOnWhite()
 {
     QFETCH(bool, printed);
 
-    m_window.reset();
+    m_fixture->endWindow();
     const DarkScheme scheme;
-    m_window = std::make_unique<TFormPelvarin05>();
-    TFormPelvarin05 &window = *m_window;
-    testing::showWindow(window);
+    TFormPelvarin05 &window = m_fixture->startWindow();
 
     toolkit::SheetLabel *price = nullptr;
     for (QWidget *item : testing::itemsOf(window, 1))

@@ -3,6 +3,7 @@
 // its message, and the window works again once the fault is gone.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
@@ -43,16 +44,10 @@ class FaultsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
-    std::unique_ptr<testing::ModalAnswerer> m_answerer;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
+    testing::DialogAnswerer *m_answerer = nullptr; // the fixture's
 
-    TFormPelvarin05 &startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
-        return *m_window;
-    }
+    TFormPelvarin05 &startWindow() { return m_fixture->startWindow(); }
 
     // Makes the fault on the file (relative to the current directory).
     static void makeFault(Fault fault, const QString &file)
@@ -90,16 +85,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-        m_answerer = std::make_unique<testing::ModalAnswerer>();
+        m_fixture = std::make_unique<testing::WindowFixture>();
+        m_answerer = &m_fixture->answerer();
     }
     void cleanup()
     {
         toolkit::injectFault(std::nullopt);
-        m_window.reset();
-        m_answerer.reset();
-        m_cwd.reset();
+        m_answerer = nullptr;
+        m_fixture.reset();
     }
 
     void unreadablePicture_data();

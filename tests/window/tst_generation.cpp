@@ -2,6 +2,7 @@
 // what a picture that cannot be loaded leaves behind.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "generation/Clock.h"
 #include "generation/RandomGenerator.h"
@@ -25,42 +26,38 @@ class GenerationTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
-    std::unique_ptr<testing::ModalAnswerer> m_answerer;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
+    testing::DialogAnswerer *m_answerer = nullptr; // the fixture's
 
-    TFormPelvarin05 &window() { return *m_window; }
+    TFormPelvarin05 &window() { return m_fixture->window(); }
 
     // Starts the window on the sample data, then switches to the kind "t" and
     // the count range given, without drawing in between.
     void start(int lower, int upper)
     {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
-        m_window->SpinEditKazuMax->setText(QString::number(upper));
-        m_window->SpinEditKazuMin->setText(QString::number(lower));
-        m_window->ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
-        m_window->CSVFileSelect(nullptr);
+        TFormPelvarin05 &window = m_fixture->startWindow();
+        window.SpinEditKazuMax->setText(QString::number(upper));
+        window.SpinEditKazuMin->setText(QString::number(lower));
+        window.ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
+        window.CSVFileSelect(nullptr);
         m_answerer->clear();
     }
 
     // Renews as "更新(&N)" does, through the failure report.
-    void renew() { m_window->ButtonNew->click(); }
+    void renew() { window().ButtonNew->click(); }
 
-    QList<QWidget *> items(int row) const { return testing::itemsOf(*m_window, row); }
+    QList<QWidget *> items(int row) const { return testing::itemsOf(m_fixture->window(), row); }
 
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-        m_answerer = std::make_unique<testing::ModalAnswerer>();
+        m_fixture = std::make_unique<testing::WindowFixture>();
+        m_answerer = &m_fixture->answerer();
     }
     void cleanup()
     {
-        m_window.reset();
-        m_answerer.reset();
-        m_cwd.reset();
+        m_answerer = nullptr;
+        m_fixture.reset();
         generation::setClockForTesting({});
     }
 

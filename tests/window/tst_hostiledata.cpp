@@ -4,6 +4,7 @@
 // that the window works afterwards.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "common/ByteSource.h"
 #include "catalogue/CatalogueLoad.h"
@@ -89,19 +90,11 @@ class HostileDataTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
-    std::unique_ptr<testing::ModalAnswerer> m_answerer;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
+    testing::DialogAnswerer *m_answerer = nullptr; // the fixture's
 
-    TFormPelvarin05 &window() { return *m_window; }
-
-    // Starts the window on the sample data and shows it.
-    TFormPelvarin05 &startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
-        return *m_window;
-    }
+    TFormPelvarin05 &window() { return m_fixture->window(); }
+    TFormPelvarin05 &startWindow() { return m_fixture->startWindow(); }
 
     // Loads the catalogue of a kind with the test panel's button.
     void loadKind(const QString &kind)
@@ -137,15 +130,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-        m_answerer = std::make_unique<testing::ModalAnswerer>();
+        m_fixture = std::make_unique<testing::WindowFixture>();
+        m_answerer = &m_fixture->answerer();
     }
     void cleanup()
     {
-        m_window.reset();
-        m_answerer.reset();
-        m_cwd.reset();
+        m_answerer = nullptr;
+        m_fixture.reset();
     }
 
     void largeCatalogue();

@@ -3,6 +3,7 @@
 // kind.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
 #include "toolkit/KindSelector.h"
@@ -60,20 +61,11 @@ class InputMethodTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_cwd.reset();
-    }
+    void init() { m_fixture = std::make_unique<testing::WindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void conversions_data();
     void conversions();
@@ -114,16 +106,14 @@ void InputMethodTest::conversions()
     QFETCH(int, reports);
     QFETCH(QString, secondItem);
 
-    m_window = std::make_unique<TFormPelvarin05>();
-    TFormPelvarin05 &window = *m_window;
-    testing::showWindow(window, true);
+    TFormPelvarin05 &window = m_fixture->startWindow(testing::WindowFixture::Shown::Active);
     toolkit::KindSelector *selector = window.ComboBoxKauMonoShurui;
     // Entering with Tab selects the whole text: the first commit replaces it.
     selector->setFocus(Qt::TabFocusReason);
     QVERIFY(selector->testAttribute(Qt::WA_InputMethodEnabled));
     QSignalSpy kindChanges(selector, &toolkit::KindSelector::kindChanged);
     const QString title = window.LabelHyoudai->caption();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     runInputMethod(selector, steps);
 

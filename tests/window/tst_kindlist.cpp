@@ -4,6 +4,7 @@
 #include "common/DataPaths.h"
 #include "generation/TitleLine.h"
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Controls.h"
@@ -43,20 +44,18 @@ class KindListTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
     TFormPelvarin05 &startWindow(bool active = false)
     {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window, active);
-        return *m_window;
+        using Shown = testing::WindowFixture::Shown;
+        return m_fixture->startWindow(active ? Shown::Active : Shown::Exposed);
     }
 
     // Opens the list and clicks its entry at the index.
     void chooseWithMouse(int index)
     {
-        toolkit::KindSelector *selector = m_window->ComboBoxKauMonoShurui;
+        toolkit::KindSelector *selector = m_fixture->window().ComboBoxKauMonoShurui;
         selector->showPopup();
         QAbstractItemView *view = selector->view();
         QTRY_VERIFY(view->isVisible());
@@ -79,14 +78,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
+        m_fixture = std::make_unique<testing::WindowFixture>();
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void fileAtStart_data()
     {
@@ -128,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         testing::writeFile(KindsFile, content);
 
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         TFormPelvarin05 &window = startWindow();
         QCOMPARE(answerer.texts(), QStringList{});
         QCOMPARE(entriesOf(window.ComboBoxKauMonoShurui), entries);
@@ -154,7 +148,7 @@ private Q_SLOTS:
         if (cause == QStringLiteral("folder"))
             QVERIFY(QDir().mkpath(KindsFile));
 
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         TFormPelvarin05 &window = startWindow();
         QCOMPARE(answerer.texts(), QStringList{BrokenMessage});
         const testing::AnsweredDialog dialog = answerer.answered().first();
@@ -190,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         testing::writeFile(KindsFile, sjBytes(QStringLiteral("いろいろ\r\n")) + line + "\r\n");
         writeKindFiles(line);
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         TFormPelvarin05 &window = startWindow(true);
         window.SpinEditKazuMin->setText(QStringLiteral("1"));
         window.SpinEditKazuMax->setText(QStringLiteral("1"));
@@ -212,7 +206,7 @@ private Q_SLOTS:
         const QByteArray line = raw("\x85\x40");
         testing::writeFile(KindsFile, sjBytes(QStringLiteral("いろいろ\r\n")) + line + "\r\n");
         writeKindFiles(line);
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         TFormPelvarin05 &window = startWindow(true);
         chooseWithMouse(1);
         window.ButtonKauMonoShuruiYomikomi->click();
@@ -248,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(item);
         const QString title = window.LabelHyoudai->caption();
         QSignalSpy kindChanges(selector, &toolkit::KindSelector::kindChanged);
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
 
         testing::writeFile(KindsFile, sjBytes(QStringLiteral("やさい\r\nおかし\r\n")));
         window.ButtonKauMonoShuruiYomikomi->click();

@@ -3,6 +3,7 @@
 // and the items of the current sheet throughout, and nothing may grow.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
@@ -10,10 +11,8 @@
 #include "toolkit/KindSelector.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -32,35 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every modal box as soon as it is shown, recording its text; the
-// polling answerer of the other tests would add its interval to every one.
-class PromptAnswerer : public QObject {
-public:
-    PromptAnswerer() { qApp->installEventFilter(this); }
-    ~PromptAnswerer() override { qApp->removeEventFilter(this); }
-    const QStringList &texts() const { return m_texts; }
-    void clear() { m_texts.clear(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (!dialog || (!dialog->isModal() && dialog->windowModality() == Qt::NonModal))
-            return false;
-        if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            m_texts.append(box->text());
-        else
-            m_texts.append(u"<%1>"_s.arg(dialog->objectName()));
-        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QStringList m_texts;
-};
-
 // The process's resident memory in bytes.
 qint64 residentBytes()
 {
@@ -77,9 +47,9 @@ class LongRunsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
-    std::unique_ptr<PromptAnswerer> m_answerer;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
+    testing::DialogAnswerer *m_answerer = nullptr; // the fixture's
+    TFormPelvarin05 *m_window = nullptr;           // the fixture's
     toolkit::ComponentRegistry *m_registry = nullptr;
     // Everything the window owns besides the items, and the names among it.
     qsizetype m_fixedObjects = 0;
@@ -119,13 +89,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
+        m_fixture = std::make_unique<testing::WindowFixture>();
         // Two kinds: the first with a catalogue, the second without one.
         testing::writeFile(u"買う物/買う物の種類.txt"_s, testing::sjBytes(u"くだもの\r\nどうぶつ\r\n"));
-        m_answerer = std::make_unique<PromptAnswerer>();
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
+        m_answerer = &m_fixture->answerer();
+        m_window = &m_fixture->startWindow();
         m_registry = m_window->findChild<toolkit::ComponentRegistry *>();
         QVERIFY(m_registry);
         QCOMPARE(m_answerer->texts(), QStringList());
@@ -152,9 +120,9 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        m_window.reset();
-        m_answerer.reset();
-        m_cwd.reset();
+        m_window = nullptr;
+        m_answerer = nullptr;
+        m_fixture.reset();
     }
 
     void renewals();

@@ -4,9 +4,9 @@
 
 #include "support/PrintService.h"
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
-#include "toolkit/PrinterObject.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -36,11 +36,7 @@ void PrintDensityTest::initTestCase()
     QVERIFY(usePrintService(m_home));
 }
 
-void PrintDensityTest::cleanup()
-{
-    toolkit::freePrinter();
-    QVERIFY(waitForIdle());
-}
+void PrintDensityTest::cleanup() { QVERIFY(waitForIdle()); }
 
 void PrintDensityTest::wholeSheetFromAnyScrollPosition_data()
 {
@@ -53,10 +49,8 @@ void PrintDensityTest::wholeSheetFromAnyScrollPosition_data()
 void PrintDensityTest::wholeSheetFromAnyScrollPosition()
 {
     QFETCH(double, scrolled);
-    TempCwd cwd;
-    copySampleData();
-    TFormPelvarin05 window;
-    showWindow(window, true);
+    WindowFixture fixture;
+    TFormPelvarin05 &window = fixture.startWindow(WindowFixture::Shown::Active);
     auto *scroll = qobject_cast<QScrollArea *>(window.clientArea()->parentWidget());
     QVERIFY(scroll);
     QWidget *sheet = scroll->widget();
@@ -86,7 +80,7 @@ void PrintDensityTest::wholeSheetFromAnyScrollPosition()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.ButtonNew));
 
     const QStringList before = pdfFiles(DefaultQueue);
-    ModalAnswerer answerer;
+    DialogAnswerer answerer;
     window.ButtonPrintOut->click();
     QCOMPARE(answerer.texts(), QStringList());
     const QStringList files = newPdfFiles(DefaultQueue, before);

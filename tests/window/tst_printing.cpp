@@ -5,6 +5,7 @@
 
 #include "support/PrintService.h"
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
 #include "common/Failure.h"
@@ -123,20 +124,14 @@ class PrintingTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
     QTemporaryDir m_home;
 
-    TFormPelvarin05 &startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
-        return *m_window;
-    }
-    TFormPelvarin05 &window() { return *m_window; }
+    TFormPelvarin05 &startWindow() { return m_fixture->startWindow(); }
+    TFormPelvarin05 &window() { return m_fixture->window(); }
 
     // Prints with the button and gives the PDF files the queue wrote for it.
-    QStringList printTo(const QString &queue, testing::ModalAnswerer &answerer)
+    QStringList printTo(const QString &queue, testing::DialogAnswerer &answerer)
     {
         const QStringList before = pdfFiles(queue);
         window().ButtonPrintOut->click();
@@ -181,17 +176,11 @@ void PrintingTest::initTestCase()
     QVERIFY(usePrintService(m_home));
 }
 
-void PrintingTest::init()
-{
-    m_cwd = std::make_unique<testing::TempCwd>();
-    testing::copySampleData();
-}
+void PrintingTest::init() { m_fixture = std::make_unique<testing::WindowFixture>(); }
 
 void PrintingTest::cleanup()
 {
-    m_window.reset();
-    toolkit::freePrinter();
-    m_cwd.reset();
+    m_fixture.reset();
     QVERIFY(waitForIdle());
 }
 
@@ -206,7 +195,7 @@ void PrintingTest::printsSheetOnOneLandscapePage()
             previousItems.append(item);
     const QStringList log = pageLog();
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(DefaultQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
 
@@ -233,7 +222,7 @@ void PrintingTest::printedPageIsTheSheetLandscape()
     const QImage screen = clientImage(window);
     const QImage sheet = sheetWithoutButtons(window);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(DefaultQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -276,7 +265,7 @@ void PrintingTest::closedSettingsBoxIsOpenAfterPrint()
     QVERIFY(!window.GroupBoxStart->isVisible());
     QVERIFY(window.ButtonStart->isVisible());
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     QCOMPARE(printTo(DefaultQueue, answerer).size(), 1);
     QCOMPARE(answerer.texts(), QStringList());
 
@@ -322,7 +311,7 @@ void PrintingTest::noPrinter()
             items.append(item);
     const QString titleLine = window.LabelHyoudai->caption();
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonPrintOut->click();
     QCOMPARE(answerer.texts(), QStringList{NoDefaultPrinter});
     QCOMPARE(answerer.answered().first().objectName, QStringLiteral("FailureReport"));
@@ -357,7 +346,7 @@ void PrintingTest::serviceErrorIsReported()
 
     TFormPelvarin05 &window = startWindow();
     QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonPrintOut->click();
     window.ButtonPrinterSetup->click();
 
@@ -382,7 +371,7 @@ void PrintingTest::refusedJobIsReported()
     } restore;
     QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     QCOMPARE(printTo(DefaultQueue, answerer), QStringList());
     QCOMPARE(answerer.answered().size(), 1);
     QVERIFY2(answerer.texts().first().startsWith(QStringLiteral("印刷ジョブは受け付けられませんでした\n")),
@@ -397,7 +386,7 @@ void PrintingTest::refusedJobIsReported()
 void PrintingTest::serviceStopsBetweenSetUpAndPrint()
 {
     TFormPelvarin05 &window = startWindow();
-    DialogScript setUp({[](QWidget *dialog) {
+    DialogAnswerer setUp({[](QWidget *dialog) {
         choosePrinter(dialog, OtherQueue);
         qobject_cast<QDialog *>(dialog)->accept();
     }});
@@ -422,7 +411,7 @@ void PrintingTest::serviceStopsBetweenSetUpAndPrint()
 
     // The job the printer was set up for cannot be handed over: reported,
     // the controls come back and the sheet stays.
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonPrintOut->click();
     QCOMPARE(answerer.answered().size(), 1);
     QCOMPARE(answerer.answered().first().objectName, QStringLiteral("FailureReport"));
@@ -518,7 +507,7 @@ void PrintingTest::setUpCancelChangesNothing()
     TFormPelvarin05 &window = startWindow();
     QString shownPrinter;
     QString title;
-    DialogScript script({[&](QWidget *dialog) {
+    DialogAnswerer script({[&](QWidget *dialog) {
         title = dialog->windowTitle();
         shownPrinter = dialog->findChild<QComboBox *>(QStringLiteral("printers"))->currentText();
         choosePrinter(dialog, OtherQueue);
@@ -531,7 +520,7 @@ void PrintingTest::setUpCancelChangesNothing()
     QCOMPARE(shownPrinter, DefaultQueue);
     QCOMPARE(toolkit::Printer().printerName(), DefaultQueue);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     QCOMPARE(printTo(DefaultQueue, answerer).size(), 1);
     QCOMPARE(answerer.texts(), QStringList());
 }
@@ -542,7 +531,7 @@ void PrintingTest::setUpChosenPrinterAndOptionsAreUsed()
     // The other queue, with its own option "Label" set to put the job number
     // first in the file name (its default puts it last).
     const QString jobNumberFirst = QStringLiteral("Prefix all documents with job-id");
-    DialogScript script({[&](QWidget *dialog) {
+    DialogAnswerer script({[&](QWidget *dialog) {
                              choosePrinter(dialog, OtherQueue);
                              clickLater(dialog, "properties");
                          },
@@ -558,7 +547,7 @@ void PrintingTest::setUpChosenPrinterAndOptionsAreUsed()
     QCOMPARE(toolkit::Printer().printerName(), OtherQueue);
 
     // Every later print goes there, with the option.
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     for (int print = 0; print < 2; ++print) {
         const QStringList before = pdfFiles(DefaultQueue);
         const QStringList files = printTo(OtherQueue, answerer);
@@ -574,7 +563,7 @@ void PrintingTest::portraitChosenStillPrintsLandscape()
 {
     TFormPelvarin05 &window = startWindow();
     {
-        DialogScript portrait({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+        DialogAnswerer portrait({[](QWidget *dialog) { clickLater(dialog, "properties"); },
                                [](QWidget *properties) {
                                    auto *radio = properties->findChild<QRadioButton *>(QStringLiteral("portrait"));
                                    QVERIFY(radio);
@@ -589,7 +578,7 @@ void PrintingTest::portraitChosenStillPrintsLandscape()
 
     const QImage sheet = sheetWithoutButtons(window);
     {
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         const QStringList files = printTo(DefaultQueue, answerer);
         QCOMPARE(answerer.texts(), QStringList());
         QCOMPARE(files.size(), 1);
@@ -601,7 +590,7 @@ void PrintingTest::portraitChosenStillPrintsLandscape()
 
     // The dialog opened after the print shows landscape.
     bool landscapeShown = false;
-    DialogScript look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+    DialogAnswerer look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
                        [&](QWidget *properties) {
                            auto *radio = properties->findChild<QRadioButton *>(QStringLiteral("landscape"));
                            QVERIFY(radio);
@@ -635,7 +624,7 @@ void PrintingTest::sheetLiesInPrintableArea()
 
     TFormPelvarin05 &window = startWindow();
     const QImage sheet = sheetWithoutButtons(window);
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(queue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -665,7 +654,7 @@ void PrintingTest::queueDefaultPaperIsUsed()
         ~Restore() { service({QStringLiteral("default"), DefaultQueue}); }
     } restore;
     startWindow();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(LetterQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -699,7 +688,7 @@ void PrintingTest::setUpPaperIsKept()
     TFormPelvarin05 &window = startWindow();
     const QString a5 = QStringLiteral("A5");
     QStringList hiddenFields;
-    DialogScript chooseA5({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+    DialogAnswerer chooseA5({[](QWidget *dialog) { clickLater(dialog, "properties"); },
                            [&](QWidget *properties) {
                                QComboBox *sizes = paperSizes(properties);
                                QVERIFY(sizes);
@@ -724,7 +713,7 @@ void PrintingTest::setUpPaperIsKept()
 
     // A5 landscape: 421 x 595 points in the queue's paper list.
     {
-        testing::ModalAnswerer answerer;
+        testing::DialogAnswerer answerer;
         const QStringList files = printTo(DefaultQueue, answerer);
         QCOMPARE(answerer.texts(), QStringList());
         QCOMPARE(files.size(), 1);
@@ -733,7 +722,7 @@ void PrintingTest::setUpPaperIsKept()
 
     // Opened again, the dialog shows A5; OK without a change keeps it.
     QString shown;
-    DialogScript look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
+    DialogAnswerer look({[](QWidget *dialog) { clickLater(dialog, "properties"); },
                        [&](QWidget *properties) {
                            QComboBox *sizes = paperSizes(properties);
                            QVERIFY(sizes);
@@ -744,11 +733,11 @@ void PrintingTest::setUpPaperIsKept()
     window.ButtonPrinterSetup->click();
     QCOMPARE(look.remaining(), 0);
     QVERIFY2(shown.startsWith(a5), qPrintable(shown));
-    DialogScript unchanged({[](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
+    DialogAnswerer unchanged({[](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
     window.ButtonPrinterSetup->click();
     QCOMPARE(unchanged.remaining(), 0);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(DefaultQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -758,7 +747,7 @@ void PrintingTest::setUpPaperIsKept()
 void PrintingTest::setUpOtherPrinterTakesItsPaper()
 {
     TFormPelvarin05 &window = startWindow();
-    DialogScript letter({[](QWidget *dialog) {
+    DialogAnswerer letter({[](QWidget *dialog) {
         choosePrinter(dialog, LetterQueue);
         qobject_cast<QDialog *>(dialog)->accept();
     }});
@@ -766,7 +755,7 @@ void PrintingTest::setUpOtherPrinterTakesItsPaper()
     QCOMPARE(letter.remaining(), 0);
     QCOMPARE(toolkit::Printer().printerName(), LetterQueue);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(LetterQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -783,7 +772,7 @@ void PrintingTest::pageKeepsSheetPixels()
     window.GroupBoxStart->show();
     window.PanelButtons->show();
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(DefaultQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);
@@ -807,7 +796,7 @@ void PrintingTest::rasterDriverCompletesJob()
     const QString completedBefore =
         run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), RasterQueue});
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonPrintOut->click();
     QCOMPARE(answerer.texts(), QStringList());
     QVERIFY(waitForIdle());
@@ -856,7 +845,7 @@ void PrintingTest::wholeSheetWhateverWindowSize()
     window.PanelButtons->show();
     QCOMPARE(expected.size().width() > content->width(), maximised);
 
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     const QStringList files = printTo(DefaultQueue, answerer);
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(files.size(), 1);

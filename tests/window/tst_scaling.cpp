@@ -1,6 +1,7 @@
 // The layout on a screen of 120 dots per inch.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Controls.h"
@@ -19,11 +20,8 @@ private Q_SLOTS:
 
 void ScalingTest::layoutFollowsTextHeight()
 {
-    testing::TempCwd cwd;
-    testing::copySampleData();
-    TFormPelvarin05 window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    testing::WindowFixture fixture;
+    TFormPelvarin05 &window = fixture.startWindow();
 
     QCOMPARE(window.font().pixelSize(), 15);
     QCOMPARE(window.textHeight(), 15);

@@ -1,6 +1,7 @@
 // The settings box: the kind selector, the count fields, opening and closing.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Beep.h"
@@ -79,24 +80,19 @@ class SettingsBoxTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
-    TFormPelvarin05 &startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window, true);
-        return *m_window;
-    }
+    TFormPelvarin05 &startWindow() { return m_fixture->startWindow(testing::WindowFixture::Shown::Active); }
     // After a modal box the offscreen platform leaves no window active.
     void reactivate()
     {
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_fixture->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fixture->window()));
     }
     toolkit::CountField *field(const QString &name) const
     {
-        return name == QStringLiteral("min") ? m_window->SpinEditKazuMin : m_window->SpinEditKazuMax;
+        TFormPelvarin05 &window = m_fixture->window();
+        return name == QStringLiteral("min") ? window.SpinEditKazuMin : window.SpinEditKazuMax;
     }
     // Runs one step of a count-field scenario.
     void runStep(const QString &step);
@@ -106,14 +102,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
+        m_fixture = std::make_unique<testing::WindowFixture>();
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void kindTypedCharacterByCharacter();
     void kindChoice_data();
@@ -136,7 +127,7 @@ private Q_SLOTS:
 
 void SettingsBoxTest::chooseWithMouse(int index)
 {
-    toolkit::KindSelector *selector = m_window->ComboBoxKauMonoShurui;
+    toolkit::KindSelector *selector = m_fixture->window().ComboBoxKauMonoShurui;
     selector->showPopup();
     QAbstractItemView *view = selector->view();
     QTRY_VERIFY(view->isVisible());
@@ -155,7 +146,7 @@ void SettingsBoxTest::kindTypedCharacterByCharacter()
     const QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
     QVERIFY(item);
     const QString title = window.LabelHyoudai->caption();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     selector->setFocus(Qt::TabFocusReason);
     QCOMPARE(selector->lineEdit()->selectedText(), QStringLiteral("いろいろ"));
@@ -226,7 +217,7 @@ void SettingsBoxTest::kindChoice()
     if (!startText.isEmpty())
         selector->setKindText(startText);
     RenewalCounter counter(window.GroupBoxKaumono1);
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     const QStringList words = action.split(u' ');
     for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
@@ -292,8 +283,8 @@ void SettingsBoxTest::runStep(const QString &step)
         reactivate();
     } else if (verb == QStringLiteral("hide")) {
         // What a print does with the box.
-        m_window->GroupBoxStart->hide();
-        m_window->GroupBoxStart->show();
+        m_fixture->window().GroupBoxStart->hide();
+        m_fixture->window().GroupBoxStart->show();
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -377,7 +368,7 @@ void SettingsBoxTest::countScenarios()
     window.ButtonNew->click();
     RenewalCounter counter(window.GroupBoxKaumono1);
     const int beepsBefore = toolkit::beepCount();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     for (const QString &step : steps.split(u'|'))
         runStep(step);
@@ -496,7 +487,7 @@ void SettingsBoxTest::failureWhileHoldingStopsTheRepeat()
     toolkit::CountField *lower = window.SpinEditKazuMin;
     QToolButton *up = lower->upButton();
     QVERIFY(QDir(QStringLiteral("買う物")).rename(QStringLiteral("いろいろ"), QStringLiteral("gone")));
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     QTest::mousePress(up, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.answered().size(), 1, 2000);
@@ -513,7 +504,7 @@ void SettingsBoxTest::failingNestedRenewalReportedOnce()
     TFormPelvarin05 &window = startWindow();
     QVERIFY(QDir(QStringLiteral("買う物")).rename(QStringLiteral("いろいろ"), QStringLiteral("gone")));
     window.SpinEditKazuMax->setFocus(Qt::TabFocusReason);
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     QTest::keyClick(focused(), Qt::Key_Backspace);
     reactivate();
     window.SpinEditKazuMin->setFocus(Qt::TabFocusReason);
@@ -543,7 +534,7 @@ void SettingsBoxTest::openAndClose()
     QCOMPARE(state(), QStringLiteral("box -"));
     const QPointer<QWidget> item = testing::itemsOf(window, 1).value(0);
     const QString title = window.LabelHyoudai->caption();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     QTest::mouseClick(window.ButtonGroupBoxStartClose, Qt::LeftButton);
     QCOMPARE(state(), QStringLiteral("- button"));
@@ -605,7 +596,7 @@ void SettingsBoxTest::focusAfterButtonHidesItself()
     QFETCH(QString, end);
     QFETCH(bool, open);
     TFormPelvarin05 &window = startWindow();
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     auto *first = qobject_cast<QWidget *>(window.FindComponent(start));
     QVERIFY(first);
     first->setFocus(Qt::TabFocusReason);
@@ -683,7 +674,7 @@ void SettingsBoxTest::kindSelectorAccessible()
     chooseWithMouse(2);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("種類"));
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("やさい"));
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     selector->setFocus(Qt::TabFocusReason);
     typeText(selector->lineEdit(), QStringLiteral("x"));
     QCOMPARE(answerer.texts(), QStringList{Missing});

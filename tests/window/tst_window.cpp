@@ -1,6 +1,7 @@
 // The window as laid out: controls, start-up, keyboard and how failures reach the user.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/ApplicationTitle.h"
@@ -21,31 +22,20 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
-    std::unique_ptr<TFormPelvarin05> m_window;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
-    TFormPelvarin05 &startWindow()
-    {
-        m_window = std::make_unique<TFormPelvarin05>();
-        testing::showWindow(*m_window);
-        return *m_window;
-    }
+    TFormPelvarin05 &startWindow() { return m_fixture->startWindow(); }
     QWidget *control(const char *name) const
     {
-        return qobject_cast<QWidget *>(m_window->FindComponent(QString::fromLatin1(name)));
+        return qobject_cast<QWidget *>(m_fixture->window().FindComponent(QString::fromLatin1(name)));
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
+        m_fixture = std::make_unique<testing::WindowFixture>();
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void layout_data();
     void layout();
@@ -188,7 +178,7 @@ void WindowTest::layout()
     QCOMPARE(widget->font().pixelSize(), fontHeight);
     QCOMPARE(widget->font().underline(), underline);
     QCOMPARE(widget->font().family(), QString::fromUtf16(toolkit::SheetFontFamily));
-    QCOMPARE(widget->isVisibleTo(m_window.get()), shown);
+    QCOMPARE(widget->isVisibleTo(&m_fixture->window()), shown);
 }
 
 void WindowTest::windowProperties()
@@ -363,7 +353,7 @@ void WindowTest::failureInEventIsReported()
     TFormPelvarin05 &window = startWindow();
     // A picture that cannot be read makes the next renewal fail.
     QDir(QStringLiteral("買う物")).rename(QStringLiteral("いろいろ"), QStringLiteral("gone"));
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     window.ButtonNew->click();
     QCOMPARE(answerer.answered().size(), 1);
     const testing::AnsweredDialog report = answerer.answered().first();
@@ -383,7 +373,7 @@ void WindowTest::failureInEventIsReported()
 void WindowTest::missingCatalogueAtStart()
 {
     QFile::remove(QStringLiteral("買う物/いろいろ.csv"));
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     TFormPelvarin05 &window = startWindow();
     QCOMPARE(answerer.texts(), QStringList{QStringLiteral("ファイルが見つかりません.")});
     QVERIFY(!answerer.answered().first().windowWasVisible);

@@ -6,6 +6,7 @@
 // data and prints what it measured, one "name value" line each.
 
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowManagers.h"
 #include "support/WindowSupport.h"
 #include "toolkit/ApplicationSetup.h"
@@ -110,12 +111,10 @@ int showWindow()
 // file, once the window manager shows it.
 int showMessage()
 {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return;
-        poll.stop();
+    testing::DialogAnswerer answerer({[](QWidget *dialog) {
+        // The run's own time limit ends a dialog that the desktop never shows.
+        while (!QTest::qWaitForWindowExposed(dialog)) {
+        }
         auto *label = dialog->findChild<QLabel *>();
         if (label) {
             report(QStringLiteral("text"), label->text());
@@ -130,9 +129,8 @@ int showMessage()
         report(QStringLiteral("caption-needs"),
                QString::number(QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 150));
         report(QStringLiteral("outer"), text(outerOf(dialog)));
-        dialog->accept();
-    });
-    poll.start(10);
+        qobject_cast<QDialog *>(dialog)->accept();
+    }});
     TFormPelvarin05 window;
     return 0;
 }
@@ -228,8 +226,7 @@ void WindowManagerTest::outerSizeFromFirstPaint()
     QFETCH(QString, desktop);
     QFETCH(int, dotsPerInch);
 
-    const testing::TempCwd cwd;
-    testing::copySampleData();
+    const testing::WindowFixture fixture;
     const std::unique_ptr<testing::Desktop> session = desktopFor(desktop, dotsPerInch);
     const QString failure = session->start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -260,8 +257,7 @@ void WindowManagerTest::messageOnOneLine()
 {
     QFETCH(int, dotsPerInch);
 
-    const testing::TempCwd cwd;
-    testing::copySampleData();
+    const testing::WindowFixture fixture;
     QVERIFY(QFile::remove(KindsFile));
     testing::OpenboxDesktop session(dotsPerInch);
     const QString failure = session.start();
