@@ -41,7 +41,8 @@ private:
 
 // Emits a signal by calling emit (a lambda holding Q_EMIT), and raises here,
 // after Qt's dispatch has returned, the failure a guarded receiver raised
-// within it (see runGuarded); raises nothing else.
+// within it (see runGuarded). For signals the program's own code emits; a
+// signal Qt emits needs none, since whatever Qt calls gets no failure back.
 template <typename Emit>
 void emitRaising(Emit &&emit)
 {
