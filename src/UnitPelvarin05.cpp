@@ -12,16 +12,14 @@
 #include "toolkit/KindSelector.h"
 #include "toolkit/PrinterSetupDialog.h"
 #include "toolkit/SaveDialog.h"
+#include "toolkit/ScreenDensity.h"
 #include "toolkit/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 
 int ItemGap = 0;
@@ -32,15 +30,8 @@ TFormPelvarin05 *FormPelvarin05 = nullptr;
 
 namespace {
 constexpr int LayoutTextHeight = 12;
-constexpr int LayoutDotsPerInch = 96;
 constexpr QPoint OuterPosition(0, 1);
 constexpr QSize OuterSize(1036, 767);
-
-int screenDotsPerInch()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInchY()) : LayoutDotsPerInch;
-}
 } // namespace
 
 TFormPelvarin05::TFormPelvarin05() : m_registry(new toolkit::ComponentRegistry(this))
@@ -50,7 +41,8 @@ TFormPelvarin05::TFormPelvarin05() : m_registry(new toolkit::ComponentRegistry(t
 
     // The window font's character height follows the screen's density; the
     // layout is scaled by the text height measured in that font.
-    m_windowFontHeight = common::MulDiv(LayoutTextHeight, screenDotsPerInch(), LayoutDotsPerInch);
+    m_windowFontHeight =
+        common::MulDiv(LayoutTextHeight, toolkit::screenDotsPerInch(), toolkit::BaseDotsPerInch);
     m_textHeight = QFontInfo(toolkit::sheetFont(m_windowFontHeight)).pixelSize();
 
     buildLayout();
@@ -296,13 +288,10 @@ void TFormPelvarin05::buildLayout()
     ButtonNew->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormPelvarin05::connectGuarded(QObject *sender, void (TFormPelvarin05::*operation)(QObject *))
+void TFormPelvarin05::connectGuarded(toolkit::SheetButton *button, void (TFormPelvarin05::*operation)(QObject *))
 {
-    auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (!button)
-        return;
     connect(button, &QAbstractButton::clicked, this,
-            [this, sender, operation] { toolkit::runGuarded([=, this] { (this->*operation)(sender); }); });
+            [this, button, operation] { toolkit::runGuarded([=, this] { (this->*operation)(button); }); });
 }
 
 void TFormPelvarin05::wireEvents()

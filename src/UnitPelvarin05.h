@@ -155,7 +155,8 @@ private:
     QFont windowFont() const;
     QFont ownFont(int pixelHeight, bool underline = false) const;
     void registerName(QObject *control, const QString &name);
-    void connectGuarded(QObject *sender, void (TFormPelvarin05::*operation)(QObject *));
+    // Runs the operation, guarded, on every click of the button.
+    void connectGuarded(toolkit::SheetButton *button, void (TFormPelvarin05::*operation)(QObject *));
 
     toolkit::ComponentRegistry *m_registry;
     QScrollArea *m_client = nullptr;

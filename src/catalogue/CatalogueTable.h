@@ -8,7 +8,7 @@
 namespace catalogue {
 
 // The catalogue table: text cells addressed by (column, row) from 0, with
-// counts of the rows and columns in use. Cells do not depend on the counts:
+// counts of the rows and columns in use; it has no header rows or columns. Cells do not depend on the counts:
 // lowering a count erases nothing, and a cell outside the counts keeps its
 // text. A cell never written, or last written with empty text, reads empty.
 // Storage is a list of rows grown on demand up to the last row written with
@@ -27,13 +27,6 @@ public:
     // Takes the columns in use; a value below 2 is taken as 2.
     void setColCount(int cols);
 
-    // Gives or takes the header rows and columns; stored only, 0 throughout
-    // the program.
-    int FixedRows() const { return m_fixedRows; }
-    void setFixedRows(int rows) { m_fixedRows = rows; }
-    int FixedCols() const { return m_fixedCols; }
-    void setFixedCols(int cols) { m_fixedCols = cols; }
-
     // Takes a column and a row, inside or outside the counts; gives the
     // cell's text (empty for a cell never written and for negative indexes).
     // The reference is valid until the next setCell. Raises nothing.
@@ -47,8 +40,6 @@ public:
 private:
     int m_rowCount = 1;
     int m_colCount = 2;
-    int m_fixedRows = 0;
-    int m_fixedCols = 0;
     struct Row {
         Row() = default;
         Row(const Row &other)

@@ -21,8 +21,6 @@ void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 
 void TFormPelvarin05::CSVFileSelect(QObject *)
 {
-    StringGridKauMono.setFixedCols(0);
-    StringGridKauMono.setFixedRows(0);
     StringGridKauMono.setRowCount(1);
     StringGridKauMono.setColCount(2);
     std::vector<std::string> fields;

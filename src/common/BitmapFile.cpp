@@ -1,6 +1,7 @@
 #include "common/BitmapFile.h"
 
 #include "common/Failure.h"
+#include "common/Messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,22 +47,20 @@ bool isKnownInfoHeaderSize(std::uint32_t size)
 
 std::string cannotOpenMessage(std::string_view cp932Path)
 {
-    std::string message = "\x83\x74\x83\x40\x83\x43\x83\x8b "; /* ファイル  */
+    std::string message = messages::CannotOpenStart;
     message += cp932Path;
-    message += " \x82\xcd\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1"; /*  は開けません */
+    message += messages::CannotOpenEnd;
     return message;
 }
 
 std::string streamReadErrorMessage()
 {
-    return "\x83\x58\x83\x67\x83\x8a\x81\x5b\x83\x80\x82\xa9\x82\xe7\x82\xcc"
-           "\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x83\x47\x83\x89\x81\x5b"; /* ストリームからの読み込みエラー */
+    return messages::StreamReadError;
 }
 
 std::string invalidBitmapMessage()
 {
-    return "\x83\x72\x83\x62\x83\x67\x83\x7d\x83\x62\x83\x76\x83\x43\x83\x81"
-           "\x81\x5b\x83\x57\x82\xaa\x95\x73\x90\xb3\x82\xc5\x82\xb7"; /* ビットマップイメージが不正です */
+    return messages::InvalidBitmap;
 }
 
 BitmapStart checkBitmapStart(std::string_view fileBytes)

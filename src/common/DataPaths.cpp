@@ -1,6 +1,7 @@
 #include "common/DataPaths.h"
 
 #include "common/Cp932Text.h"
+#include "common/Messages.h"
 
 #include <vector>
 
@@ -8,9 +9,8 @@ namespace common {
 
 namespace {
 
-constexpr std::string_view DataFolder = "\x94\x83\x82\xa4\x95\xa8"; /* 買う物 */
-constexpr std::string_view KindsFileName =
-    "\x94\x83\x82\xa4\x95\xa8\x82\xcc\x8e\xed\x97\xde" /* 買う物の種類 */ ".txt";
+constexpr std::string_view DataFolder = messages::DataFolder;
+constexpr std::string_view KindsFileName = messages::KindsFileName;
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

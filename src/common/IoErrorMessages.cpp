@@ -1,6 +1,7 @@
 #include "common/IoErrorMessages.h"
 
 #include "common/Failure.h"
+#include "common/Messages.h"
 
 namespace common {
 
@@ -8,17 +9,15 @@ std::string ioErrorMessage(int code)
 {
     switch (code) {
     case 2:
-        return "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"; /* ファイルが見つかりません */
+        return messages::FileNotFound;
     case 3:
-        return "\x95\x73\x90\xb3\x82\xc8\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xc5\x82\xb7"; /* 不正なファイル名です */
+        return messages::InvalidFileName;
     case 4:
-        return "\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xb5\x82\xbd\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x91\xbd\x82\xb7"
-               "\x82\xac\x82\xdc\x82\xb7"; /* オープンしたファイルが多すぎます */
+        return messages::TooManyOpenFiles;
     case 5:
-        return "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xd6\x82\xcc\x83\x41\x83\x4e\x83\x5a\x83\x58\x82\xaa\x8b\x91\x94\xdb"
-               "\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd"; /* ファイルへのアクセスが拒否されました */
+        return messages::AccessDenied;
     default:
-        return "I/O \x83\x47\x83\x89\x81\x5b" /* I/O エラー */ " (" + std::to_string(code) + ")";
+        return std::string(messages::IoError) + " (" + std::to_string(code) + ")";
     }
 }
 

@@ -11,20 +11,12 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/PictureLoader.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "toolkit/ScreenDensity.h"
 
 namespace {
 QString itemName(const char *prefix, int p, int n)
 {
     return QStringLiteral("%1%2_%3").arg(QLatin1StringView(prefix)).arg(p).arg(n);
-}
-
-int priceFontPixels()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return generation::priceFontPixels(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
 }
 } // namespace
 
@@ -95,7 +87,8 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             if (FindComponent(labelName))
                 return;
             auto *label = new toolkit::SheetLabel(box);
-            label->setCaptionFont(toolkit::sheetFont(priceFontPixels()));
+            label->setCaptionFont(
+                toolkit::sheetFont(generation::priceFontPixels(toolkit::screenDotsPerInch())));
             label->setCaption(toolkit::fromCp932(StringGridKauMono.Cells(1, r))
                               + QStringLiteral("円"));
             const int labelWidth = label->width();

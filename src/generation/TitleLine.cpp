@@ -1,15 +1,17 @@
 #include "generation/TitleLine.h"
 
+#include "common/Messages.h"
+
 namespace generation {
 
 std::string titleLine(std::string_view kind, int lower, int upper)
 {
-    std::string line = "\x94\x83\x82\xa4\x95\xa8\x82\xcc\x8e\xed\x97\xde:"; /* 買う物の種類: */
+    std::string line = common::messages::TitleKind;
     line += kind;
     line += ", ";
-    line += "\x90\x94:"; /* 数: */
+    line += common::messages::TitleCount;
     line += std::to_string(lower);
-    line += "\x81\x60"; /* ～ */
+    line += common::messages::TitleRangeMark;
     line += std::to_string(upper);
     return line;
 }

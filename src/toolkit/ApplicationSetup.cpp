@@ -6,7 +6,6 @@
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QToolTip>
 #include <QTranslator>
 
 #include <memory>

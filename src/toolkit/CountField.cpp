@@ -1,10 +1,9 @@
 #include "toolkit/CountField.h"
 
-#include <QPointer>
-
 #include "common/CountRange.h"
 #include "toolkit/Beep.h"
 #include "toolkit/Cp932.h"
+#include "toolkit/EventGuard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -13,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -197,11 +197,12 @@ void CountField::setText(const QString &text)
         return;
     {
         // Signalled below rather than through the editor, so that a failure of
-        // a receiver passes through none of the editor's code.
+        // a receiver is raised again here and passes through none of the
+        // editor's code.
         const QSignalBlocker blocker(m_editor);
         m_editor->setText(text);
     }
-    Q_EMIT changed();
+    emitRaising([this] { Q_EMIT changed(); });
 }
 
 void CountField::step(int delta)

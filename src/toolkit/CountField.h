@@ -36,7 +36,8 @@ public:
     QString text() const;
     // Sets the text as the program does. A text equal to the shown one is no
     // change; any other is shown and signalled by changed() before this returns.
-    // Raises whatever a receiver of changed() raises, after the text is shown.
+    // Raises, once the signal's dispatch has returned, the failure a guarded
+    // receiver of changed() raised within a guarded operation (emitRaising).
     void setText(const QString &text);
     // Ends the hold of an arrow button: the repeat stops and the release steps
     // no more. Meant to run before a failure is reported, since timers go on

@@ -1,17 +1,17 @@
 #include "toolkit/EventGuard.h"
 
-#include "toolkit/Dialogs.h"
 #include "common/Failure.h"
+#include "common/Messages.h"
+#include "toolkit/Dialogs.h"
 
 #include <new>
+#include <string>
 
 namespace toolkit {
 
 namespace {
 int depth = 0;
-
-// "メモリが不足しています"
-const char outOfMemory[] = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x95\x73\x91\xab\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7";
+ReceiverFailure *innermost = nullptr;
 
 void report(const std::function<void()> &beforeReport, const std::string &message)
 {
@@ -19,31 +19,60 @@ void report(const std::function<void()> &beforeReport, const std::string &messag
         beforeReport();
     showFailureReport(message);
 }
-} // namespace
 
-bool insideGuardedOperation() { return depth > 0; }
-
-void runGuarded(const std::function<void()> &operation, const std::function<void()> &beforeReport)
+// Runs the outermost operation, with a holder for the failures of receivers
+// that no emitter raises again; gives the failure that ended it, if any.
+std::exception_ptr runOutermost(const std::function<void()> &operation)
 {
-    if (depth > 0) {
-        operation();
-        return;
-    }
     struct Depth {
         Depth() { ++depth; }
         ~Depth() { --depth; }
-    };
+    } inside;
+    try {
+        ReceiverFailure unraised;
+        operation();
+        unraised.raise();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+} // namespace
+
+ReceiverFailure::ReceiverFailure() : m_outer(innermost) { innermost = this; }
+
+ReceiverFailure::~ReceiverFailure() { innermost = m_outer; }
+
+void ReceiverFailure::raise()
+{
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+}
+
+void runGuarded(const std::function<void()> &operation, const std::function<void()> &beforeReport)
+{
+    if (depth > 0 && innermost) {
+        if (innermost->m_failure)
+            return;
+        try {
+            operation();
+        } catch (...) {
+            innermost->m_failure = std::current_exception();
+        }
+        return;
+    }
+    const std::exception_ptr failure = runOutermost(operation);
+    if (!failure)
+        return;
     std::string message;
     try {
-        Depth inside;
-        operation();
-        return;
-    } catch (const Failure &failure) {
-        message = failure.message();
+        std::rethrow_exception(failure);
+    } catch (const Failure &raised) {
+        message = raised.message();
     } catch (const std::bad_alloc &) {
-        message = outOfMemory;
-    } catch (const std::exception &failure) {
-        message = failure.what();
+        message = common::messages::OutOfMemory;
+    } catch (const std::exception &raised) {
+        message = raised.what();
     }
     report(beforeReport, message);
 }

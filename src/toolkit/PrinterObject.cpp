@@ -1,11 +1,11 @@
 #include "toolkit/PrinterObject.h"
 
-#include "toolkit/Cp932.h"
 #include "common/Failure.h"
-#include "toolkit/PrintServiceKeys.h"
+#include "common/Messages.h"
+#include "toolkit/Cp932.h"
+#include "toolkit/PrintServiceAccess.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintEngine>
@@ -19,65 +19,14 @@ namespace toolkit {
 
 namespace {
 
-// "デフォルト プリンタが存在しません"
-const char noDefaultPrinter[] = "\x83\x66\x83\x74\x83\x48\x83\x8b\x83\x67 \x83\x76\x83\x8a\x83\x93\x83\x5e"
-                                "\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1";
-// "選択されたプリンタではサポートされていない機能です"
-const char notSupported[] = "\x91\x49\x91\xf0\x82\xb3\x82\xea\x82\xbd\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xc5"
-                            "\x82\xcd\x83\x54\x83\x7c\x81\x5b\x83\x67\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8"
-                            "\x82\xa2\x8b\x40\x94\x5c\x82\xc5\x82\xb7";
-// "選択したプリンタは有効ではありません"
-const char invalidPrinter[] = "\x91\x49\x91\xf0\x82\xb5\x82\xbd\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcd\x97\x4c"
-                              "\x8c\xf8\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
-// "現在印刷中です"
-const char printingNow[] = "\x8c\xbb\x8d\xdd\x88\xf3\x8d\xfc\x92\x86\x82\xc5\x82\xb7";
-// "プリンタに印刷できる状態ではありません"
-const char notPrinting[] = "\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xc9\x88\xf3\x8d\xfc\x82\xc5\x82\xab\x82\xe9"
-                           "\x8f\xf3\x91\xd4\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
-// "印刷ジョブは受け付けられませんでした"
-const char jobRefused[] = "\x88\xf3\x8d\xfc\x83\x57\x83\x87\x83\x75\x82\xcd\x8e\xf3\x82\xaf\x95\x74\x82\xaf"
-                          "\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
-// "Win32 エラー。コード : "
-const char systemErrorCode[] = "Win32 \x83\x47\x83\x89\x81\x5b\x81\x42\x83\x52\x81\x5b\x83\x68 : ";
-// "Win32 API 呼び出しに失敗しました"
-const char systemCallFailed[] = "Win32 API \x8c\xc4\x82\xd1\x8f\x6f\x82\xb5\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc"
-                                "\x82\xb5\x82\xbd";
-
-// Status codes of the print service (IPP): errors start at bad-request.
-constexpr int StatusErrorFirst = 0x0400;
-constexpr int StatusNotFound = 0x0406;
-constexpr int StatusServiceUnavailable = 0x0502;
-
-// The print service's answer to this thread's last request: its status code
-// and text. Qt keeps them to itself, so they are read from the service's
-// client library that Qt's print support has loaded; code 0 when it is absent.
-struct ServiceStatus {
-    int code = 0;
-    QString text;
-};
-
-ServiceStatus lastServiceStatus()
-{
-    using LastError = int (*)();
-    using LastErrorString = const char *(*)();
-    static QLibrary library(QStringLiteral("cups"), 2);
-    static const auto lastError = reinterpret_cast<LastError>(library.resolve("cupsLastError"));
-    static const auto lastErrorString = reinterpret_cast<LastErrorString>(library.resolve("cupsLastErrorString"));
-    ServiceStatus status;
-    if (lastError)
-        status.code = lastError();
-    if (lastErrorString) {
-        if (const char *text = lastErrorString())
-            status.text = QString::fromUtf8(text);
-    }
-    return status;
-}
+namespace messages = common::messages;
 
 EWin32Error systemError(const ServiceStatus &status)
 {
     if (status.code == 0)
-        return EWin32Error(0, systemCallFailed);
-    return EWin32Error(status.code, systemErrorCode + std::to_string(status.code) + ".\n" + toCp932(status.text));
+        return EWin32Error(0, messages::SystemCallFailed);
+    return EWin32Error(status.code,
+                       messages::SystemErrorCode + std::to_string(status.code) + ".\n" + toCp932(status.text));
 }
 
 PrinterObject *programPrinter = nullptr;
@@ -124,13 +73,13 @@ QString PrinterObject::printerName() const { return m_printer ? m_printer->print
 void PrinterObject::requirePrinting() const
 {
     if (!printing())
-        throw EPrinter(notPrinting);
+        throw EPrinter(messages::NotPrinting);
 }
 
 void PrinterObject::requireNotPrinting() const
 {
     if (printing())
-        throw EPrinter(printingNow);
+        throw EPrinter(messages::PrintingNow);
 }
 
 void PrinterObject::selectPrinterIfNone()
@@ -145,11 +94,11 @@ void PrinterObject::selectPrinterIfNone()
         if (status.code >= StatusErrorFirst && status.code != StatusNotFound
             && status.code != StatusServiceUnavailable)
             throw systemError(status);
-        throw EPrinter(noDefaultPrinter);
+        throw EPrinter(messages::NoDefaultPrinter);
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
-        throw EPrinter(noDefaultPrinter);
+        throw EPrinter(messages::NoDefaultPrinter);
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     // The page is drawn on the whole paper; printableArea() keeps the drawing
     // off the printer's hardware margins.
@@ -167,7 +116,7 @@ void PrinterObject::setOrientation(Orientation orientation)
     requireNotPrinting();
     selectPrinterIfNone();
     if (!m_hasSettings)
-        throw EPrinter(notSupported);
+        throw EPrinter(messages::NotSupported);
     m_printer->setPageOrientation(orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                         : QPageLayout::Portrait);
 }
@@ -190,7 +139,7 @@ void PrinterObject::beginDoc()
         dropPagesPerSheet(*m_printer);
     auto canvas = std::make_unique<QPainter>();
     if (!m_hasSettings || !canvas->begin(m_printer.get()))
-        throw EPrinter(invalidPrinter);
+        throw EPrinter(messages::InvalidPrinter);
     canvas->translate(area.topLeft());
     m_canvas = std::move(canvas);
 }
@@ -230,7 +179,7 @@ void PrinterObject::endDoc()
     const bool ended = canvas->end();
     const ServiceStatus status = lastServiceStatus();
     if (!ended || status.code >= StatusErrorFirst) {
-        std::string message = jobRefused;
+        std::string message = messages::JobRefused;
         if (!status.text.isEmpty())
             message += "\n" + toCp932(status.text);
         throw EPrinter(message);

@@ -1,7 +1,7 @@
 #include "toolkit/PrinterSetupDialog.h"
 
 #include "toolkit/PrinterObject.h"
-#include "toolkit/PrintServiceKeys.h"
+#include "toolkit/PrintServiceAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -23,14 +23,12 @@ public:
     explicit SaveDialog(QWidget *owner);
 
     // The caption.
-    const QString &Title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
 
     // The file-type choices as label and pattern pairs separated by vertical
     // bars ("csvファイル|*.csv|textファイル|*.txt"); several patterns of one
     // choice are separated by semicolons. Each choice is shown as the label
     // with its patterns in brackets: "csvファイル (*.csv)".
-    const QString &Filter() const { return m_filter; }
     void setFilter(const QString &filter) { m_filter = filter; }
     // The choices as Qt shows them, in order.
     QStringList nameFilters() const;
@@ -43,21 +41,18 @@ public:
     // The folder the dialog opens in, relative to the current directory at
     // the time of the run, when no name with a folder is proposed; where it
     // is no folder the dialog opens in the current directory.
-    const QString &InitialDir() const { return m_initialDir; }
     void setInitialDir(const QString &folder) { m_initialDir = folder; }
 
     // The extension given to a confirmed name that has none, written "csv",
     // ".csv" or "*.csv" alike.
-    const QString &DefaultExt() const { return m_defaultExt; }
     void setDefaultExt(const QString &extension) { m_defaultExt = extension; }
 
-    // The name proposed in the dialog; after a confirmed run the name
-    // confirmed, an absolute host path. An absolute name in a folder that
-    // exists opens the dialog in that folder with the name's last part in
-    // the name field; any other name stands in the name field as it is, so
-    // confirming the proposal gives the name unchanged.
+    // The name confirmed in the last confirmed run, an absolute host path;
+    // empty before. It is proposed in the next run: in a folder that exists
+    // the dialog opens in that folder with the name's last part in the name
+    // field; else the name stands in the name field as it is, so confirming
+    // the proposal gives the name unchanged.
     const QString &FileName() const { return m_fileName; }
-    void setFileName(const QString &name) { m_fileName = name; }
 
     // Runs the dialog modally above the owner. Gives true when the user
     // confirmed a name (FileName and FilterIndex then hold the choice made),

@@ -58,8 +58,6 @@ private:
 // The caller's part of the load: counts reset, then the lines.
 void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
-    table.setFixedCols(0);
-    table.setFixedRows(0);
     table.setRowCount(1);
     table.setColCount(2);
     std::vector<std::string> fields;

@@ -3,11 +3,13 @@
 #include "support/TestText.h"
 #include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
+#include "common/Failure.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Beep.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/EventGuard.h"
 #include "toolkit/KindSelector.h"
 
 #include <QAbstractItemView>
@@ -22,6 +24,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -117,6 +121,8 @@ private Q_SLOTS:
     void heldArrowRepeats();
     void failureWhileHoldingStopsTheRepeat();
     void failingNestedRenewalReportedOnce();
+    void receiverFailureRaisedAfterEmit_data();
+    void receiverFailureRaisedAfterEmit();
     void openAndClose();
     void focusAfterButtonHidesItself_data();
     void focusAfterButtonHidesItself();
@@ -520,6 +526,60 @@ void SettingsBoxTest::failingNestedRenewalReportedOnce()
     QCOMPARE(window.SpinEditKazuMin->text(), QStringLiteral("1"));
     // One renewal was tried (it fails at the first picture of row 1).
     QCOMPARE(counter.additions(), 1);
+}
+
+void SettingsBoxTest::receiverFailureRaisedAfterEmit_data()
+{
+    QTest::addColumn<bool>("insideOperation");
+    QTest::addColumn<QStringList>("steps");
+
+    // Qt's dispatch ends normally (the later receiver is called, its guarded
+    // operation is not), then setText raises the failure again: the outer
+    // operation stops there and reports it.
+    QTest::newRow("inside a guarded operation")
+        << true << QStringList{u"receiver"_s, u"later receiver"_s, u"outer: before report"_s};
+    // The receiver's run is the outermost: it reports, and all goes on.
+    QTest::newRow("outermost") << false
+                               << QStringList{u"receiver"_s, u"receiver: before report"_s,
+                                              u"later guarded receiver"_s, u"later receiver"_s,
+                                              u"after the emit"_s};
+}
+
+// A failure of a guarded receiver of a count field's change never passes
+// through Qt's signal dispatch, and is reported once.
+void SettingsBoxTest::receiverFailureRaisedAfterEmit()
+{
+    QFETCH(bool, insideOperation);
+    QFETCH(QStringList, steps);
+    QWidget parent;
+    auto *field = new toolkit::CountField(&parent);
+    QStringList done;
+    const auto note = [&done](const QString &step) { done.append(step); };
+    connect(field, &toolkit::CountField::changed, this, [&] {
+        toolkit::runGuarded(
+            [&] {
+                note(u"receiver"_s);
+                throw Failure("receiver failed");
+            },
+            [&] { note(u"receiver: before report"_s); });
+    });
+    connect(field, &toolkit::CountField::changed, this, [&] {
+        toolkit::runGuarded([&] { note(u"later guarded receiver"_s); });
+        note(u"later receiver"_s);
+    });
+    testing::ModalAnswerer answerer;
+
+    const auto setText = [&] {
+        field->setText(u"3"_s);
+        note(u"after the emit"_s);
+    };
+    if (insideOperation)
+        toolkit::runGuarded(setText, [&] { note(u"outer: before report"_s); });
+    else
+        setText();
+    QCOMPARE(done, steps);
+    QCOMPARE(answerer.texts(), QStringList{u"receiver failed."_s});
+    QCOMPARE(field->text(), u"3"_s);
 }
 
 // Opening and closing leave the kind, the counts and the sheet as they were;
