@@ -151,8 +151,9 @@ int run(const SheetOptions &options)
         // Written beside the file and put in its place only when complete.
         const QString path = outputPath(options.output);
         QSaveFile file(path);
+        // As the window's own files: a folder that is not there is code 3.
         if (!file.open(QIODevice::WriteOnly))
-            throw SheetFailure(common::ioErrorMessage(5), path);
+            throw SheetFailure(common::ioErrorMessage(QFileInfo(path).absoluteDir().exists() ? 5 : 3), path);
         {
             SheetDocument document(&file, paper, Title);
             makePages(maker, document, options, setSeed);
