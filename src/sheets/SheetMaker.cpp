@@ -1,0 +1,195 @@
+#include "sheets/SheetMaker.h"
+
+#include "UnitPelvarin05.h"
+#include "common/DataPaths.h"
+#include "common/Failure.h"
+#include "common/IoErrorMessages.h"
+#include "generation/Clock.h"
+#include "generation/Placement.h"
+#include "generation/RandomGenerator.h"
+#include "sheets/AnswerTotal.h"
+#include "toolkit/Controls.h"
+#include "toolkit/CountField.h"
+#include "toolkit/Cp932.h"
+#include "toolkit/EventGuard.h"
+#include "toolkit/HostFiles.h"
+#include "toolkit/KindSelector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+
+#include <new>
+
+namespace sheets {
+
+namespace {
+
+// "メモリが不足しています"
+const char outOfMemory[] = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x95\x73\x91\xab\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7";
+
+// Runs an operation of the window as one guarded event operation whose
+// failure comes back here instead of going to the failure report: inside it
+// the window's own guarded runs (its start, a field's change) pass their
+// failures outward. Raises the operation's failure.
+template <typename Operation>
+void runCaught(Operation operation)
+{
+    std::exception_ptr failure;
+    toolkit::runGuarded([&] {
+        try {
+            operation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Runs a window operation; a failure of it is raised as SheetFailure with the
+// window's message and the file given.
+template <typename Operation, typename FileOf>
+void runOrFail(Operation operation, FileOf fileOf)
+{
+    try {
+        runCaught(operation);
+    } catch (const Failure &failure) {
+        throw SheetFailure(failure.message(), fileOf());
+    } catch (const std::bad_alloc &) {
+        throw SheetFailure(outOfMemory, QString());
+    }
+}
+
+QString hostFile(const std::string &cp932Path) { return QString::fromStdString(toolkit::hostFileName(cp932Path)); }
+
+// A data folder just big enough for the window's start: an empty kind list,
+// an empty catalogue of "いろいろ" and its one empty picture.
+bool makeStandInData(const QString &folder)
+{
+    const QString data = folder + QStringLiteral("/買う物");
+    if (!QDir().mkpath(data + QStringLiteral("/いろいろ")))
+        return false;
+    for (const QString &name : {QStringLiteral("/買う物の種類.txt"), QStringLiteral("/いろいろ.csv"),
+                                QStringLiteral("/いろいろ/.bmp")}) {
+        QFile file(data + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+QString itemName(const char *prefix, int p, int n)
+{
+    return QStringLiteral("%1%2_%3").arg(QLatin1StringView(prefix)).arg(p).arg(n);
+}
+
+} // namespace
+
+SheetMaker::SheetMaker(const QString &kind, int lower, int upper) : m_kind(kind)
+{
+    {
+        QTemporaryDir standIn;
+        if (!standIn.isValid() || !makeStandInData(standIn.path()))
+            throw SheetFailure(common::ioErrorMessage(5), standIn.path());
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(standIn.path());
+        struct Back {
+            QString folder;
+            ~Back() { QDir::setCurrent(folder); }
+        } back{here};
+        runOrFail([this] { m_window = std::make_unique<TFormPelvarin05>(); }, [] { return QString(); });
+    }
+    TFormPelvarin05 &window = *m_window;
+    window.ComboBoxKauMonoShurui->setKindText(kind);
+    runOrFail([&window] { window.CSVFileSelect(&window); },
+              [&window] { return hostFile(common::cataloguePath(window.kind())); });
+    {
+        // Set as the program sets them, without the renewal a change runs.
+        const QSignalBlocker blockMax(window.SpinEditKazuMax);
+        const QSignalBlocker blockMin(window.SpinEditKazuMin);
+        window.SpinEditKazuMax->setText(QString::number(upper));
+        window.SpinEditKazuMin->setText(QString::number(lower));
+    }
+    // As the print hides them.
+    window.PanelButtons->hide();
+    window.GroupBoxStart->hide();
+}
+
+SheetMaker::~SheetMaker() { generation::setClockForTesting({}); }
+
+QImage SheetMaker::sheet(std::uint32_t seed)
+{
+    TFormPelvarin05 &window = *m_window;
+    // Generation reseeds from the clock: the clock reads the sheet's seed.
+    generation::setClockForTesting([seed] { return seed; });
+    runOrFail([&window] { window.Renew(&window); }, [this, seed] { return failingPicture(seed); });
+    const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
+    const QImage image = window.sheetImage();
+    if (image.isNull() || !sheetWidget)
+        throw SheetFailure(outOfMemory, QString());
+    return image.size() == sheetWidget->size() ? image : image.copy(QRect(QPoint(), sheetWidget->size()));
+}
+
+QString SheetMaker::failingPicture(std::uint32_t seed) const
+{
+    // The draws of the generation that failed, in its order: the four counts,
+    // then a catalogue row per item; the first item not on the sheet failed.
+    const TFormPelvarin05 &window = *m_window;
+    generation::RandomGenerator random;
+    random.reseed(seed);
+    int counts[generation::ProblemRows];
+    for (int &count : counts)
+        count = random.draw(window.countUpper() - window.countLower() + 1) + window.countLower();
+    for (int p = 1; p <= generation::ProblemRows; ++p) {
+        for (int n = 1; n <= counts[p - 1]; ++n) {
+            const int r = random.draw(window.StringGridKauMono.RowCount());
+            if (!window.FindComponent(itemName("DynImage", p, n)))
+                return hostFile(common::picturePath(window.kind(), window.StringGridKauMono.Cells(0, r)));
+        }
+    }
+    return QString();
+}
+
+void SheetMaker::writeAnswers(QImage &sheet, std::vector<UncountedPrice> &uncounted) const
+{
+    const TFormPelvarin05 &window = *m_window;
+    const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
+    const toolkit::SheetLabel *blanks[] = {window.LabelHarauOkane1, window.LabelHarauOkane2,
+                                           window.LabelHarauOkane3, window.LabelHarauOkane4};
+    QPainter painter(&sheet);
+    painter.setPen(Qt::red);
+    for (int p = 1; p <= generation::ProblemRows; ++p) {
+        std::vector<std::string> prices;
+        for (int n = 1; n <= generation::MaxItemsPerRow; ++n) {
+            const auto *label = qobject_cast<const toolkit::SheetLabel *>(window.FindComponent(itemName("DynLabel", p, n)));
+            if (!label)
+                break;
+            // The caption is the price text followed by "円".
+            const QString price = label->caption().chopped(1);
+            prices.push_back(toolkit::toCp932(price));
+            if (!priceValue(prices.back())) {
+                const auto *picture = qobject_cast<const QWidget *>(window.FindComponent(itemName("DynImage", p, n)));
+                uncounted.push_back({picture ? picture->accessibleName() : QString(), price});
+            }
+        }
+        const std::optional<std::uint64_t> total = rowTotal({prices.begin(), prices.end()});
+        const QString answer = (total ? QString::number(*total) : QStringLiteral("?")) + QStringLiteral("円");
+
+        // Drawn as the blank draws its caption, on its baseline, ending where
+        // the blank's "円" ends; the blank's own underline stays beneath.
+        const toolkit::SheetLabel *blank = blanks[p - 1];
+        QFont font = blank->font();
+        font.setUnderline(false);
+        const QFontMetrics metrics(font);
+        const QPoint topLeft = blank->mapTo(sheetWidget, QPoint());
+        const int right = topLeft.x() + blank->width();
+        const int baseline = topLeft.y() + font.pixelSize() - metrics.descent();
+        painter.setFont(font);
+        painter.drawText(QPoint(right - metrics.horizontalAdvance(answer), baseline), answer);
+    }
+}
+
+} // namespace sheets
