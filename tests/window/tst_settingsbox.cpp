@@ -567,7 +567,7 @@ void SettingsBoxTest::receiverFailureRaisedAfterEmit()
         toolkit::runGuarded([&] { note(u"later guarded receiver"_s); });
         note(u"later receiver"_s);
     });
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
 
     const auto setText = [&] {
         field->setText(u"3"_s);
