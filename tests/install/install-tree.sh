@@ -106,19 +106,49 @@ fi
 
 # --- starting the installed program -----------------------------------------
 mkdir -m 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the server would otherwise reset whenever its last client leaves,
+# and refuse the next program while it does.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+xvfb_failed() {
+    echo "--- Xvfb ---" >&2
+    cat "$work/xvfb.log" >&2
+    fail "$1"
+    exit 1
+}
 tries=0
-while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
+while [ ! -s "$work/display" ] && [ $tries -lt 200 ] && kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.1
     tries=$((tries + 1))
 done
-if [ ! -s "$work/display" ]; then
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-    exit 1
-fi
+[ -s "$work/display" ] || xvfb_failed "Xvfb gave no display"
 display=:$(cat "$work/display")
+# Until a client has connected the display may not take programs yet.
+tries=0
+until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] && kill -0 "$xvfb_pid" 2>/dev/null || xvfb_failed "no client could connect to $display"
+    sleep 0.1
+done
+
+# idle <pid>: waits, within 20 s, until the process has used no processor time
+# for half a second, sleeping: it has shown what its start brings up.
+idle() {
+    last=
+    still=0
+    tries=0
+    while [ $still -lt 5 ] && [ $tries -lt 200 ] && [ -r "/proc/$1/stat" ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+        # State, user and system time: fields 3, 14 and 15, after the name.
+        now=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1,12,13)
+        case $now in
+        S*) [ "$now" = "$last" ] && still=$((still + 1)) || still=0 ;;
+        *) still=0 ;;
+        esac
+        last=$now
+    done
+}
 
 # visible_windows <name pattern>: ids of the shown windows whose name matches.
 visible_windows() { DISPLAY=$display xdotool search --onlyvisible --name "$1" 2>/dev/null; }
@@ -145,6 +175,8 @@ start() {
     done
     if [ -z "$window" ]; then
         cat "$work/program.log" >&2
+        echo "--- Xvfb ---" >&2
+        cat "$work/xvfb.log" >&2
         fail "$name: no window ペルバリン"
     else
         # The launcher hands its process over to the program.
@@ -155,7 +187,7 @@ start() {
         [ "$(readlink "/proc/$pid/cwd")" = "$expected" ] ||
             fail "$name: the program runs in $(readlink "/proc/$pid/cwd"), not $expected"
         # The failure report and the message dialog bear the application title.
-        sleep 0.5
+        idle "$pid"
         [ -z "$(visible_windows '^Pelvarin05$')" ] || fail "$name: a failure report or message came up"
         DISPLAY=$display xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
             fail "$name: the window has no 32 x 32 icon"

@@ -468,14 +468,15 @@ void SettingsBoxTest::heldArrowRepeats()
 
     clock.start();
     QTest::mousePress(down, Qt::LeftButton);
-    QTest::qWait(650);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2, 5000);
     const qsizetype repeats = changes.size();
     const qint64 released = clock.elapsed();
     QTest::mouseRelease(down, Qt::LeftButton);
     QTest::qWait(300);
     disconnect(upper, &toolkit::CountField::changed, this, nullptr);
 
-    // Steps at about 0.4, 0.5 and 0.6 s, then one on release and no more.
+    // Steps at about 0.4 and 0.5 s (and 0.6 s when the poll comes late), then
+    // one on release and no more.
     QVERIFY2(repeats >= 1 && repeats <= 3, qPrintable(QString::number(repeats)));
     QVERIFY2(changes.first() >= 398, qPrintable(QString::number(changes.first())));
     for (qsizetype i = 1; i < repeats; ++i)
