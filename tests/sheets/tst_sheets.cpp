@@ -196,7 +196,7 @@ void SheetsTest::sameSheetAsWindow()
 
     // The window on the screen, set up as a user sets it, its clock at the seed.
     generation::setClockForTesting([seed] { return std::uint32_t(seed); });
-    testing::ModalAnswerer answerer;
+    testing::DialogAnswerer answerer;
     TFormPelvarin05 window;
     testing::showWindow(window);
     window.SpinEditKazuMax->setText(QString::number(upper));
