@@ -2,6 +2,7 @@
 // data: its sheets against the window's own, the answer keys and their totals,
 // the order and repeatability of a set, its failures, and one print job.
 
+#include "support/DialogAnswerer.h"
 #include "support/PrintService.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
