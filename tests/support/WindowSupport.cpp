@@ -3,7 +3,9 @@
 #include "support/TestText.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Controls.h"
+#include "toolkit/KindSelector.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -24,6 +26,17 @@ void showWindow(TFormPelvarin05 &window, bool active)
     } else if (!QTest::qWaitForWindowExposed(&window)) {
         qFatal("the window was not exposed");
     }
+}
+
+void chooseKindWithMouse(const TFormPelvarin05 &window, int index)
+{
+    toolkit::KindSelector *selector = window.ComboBoxKauMonoShurui;
+    selector->showPopup();
+    QAbstractItemView *view = selector->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect entry = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+    QTRY_VERIFY(!view->isVisible());
 }
 
 QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row)

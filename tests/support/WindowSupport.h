@@ -27,6 +27,10 @@ QByteArray solidBitmap(int width, int height, Qt::GlobalColor colour);
 // directory, and for each (item, bytes) given the item's picture file.
 void writeKind(const QByteArray &catalogue, const QList<QPair<QString, QByteArray>> &pictures = {});
 
+// Opens the window's kind list and clicks its entry at the index with the
+// mouse; fails the test when the list does not open or close.
+void chooseKindWithMouse(const TFormPelvarin05 &window, int index);
+
 // The items of a row's item box, in stacking order (bottom first).
 QList<QWidget *> itemsOf(const TFormPelvarin05 &window, int row);
 // The number of items on the sheet (pictures and labels alike).

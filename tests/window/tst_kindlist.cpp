@@ -53,16 +53,7 @@ private:
     }
 
     // Opens the list and clicks its entry at the index.
-    void chooseWithMouse(int index)
-    {
-        toolkit::KindSelector *selector = m_fixture->window().ComboBoxKauMonoShurui;
-        selector->showPopup();
-        QAbstractItemView *view = selector->view();
-        QTRY_VERIFY(view->isVisible());
-        const QRect entry = view->visualRect(view->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
-        QTRY_VERIFY(!view->isVisible());
-    }
+    void chooseWithMouse(int index) { testing::chooseKindWithMouse(m_fixture->window(), index); }
 
     // Writes the kind's catalogue, one item "X" at 5 yen, and the item's
     // picture of 13 x 11 pixels where the host finds the paths of the kind.

@@ -131,16 +131,7 @@ private Q_SLOTS:
     void kindSelectorAccessible();
 };
 
-void SettingsBoxTest::chooseWithMouse(int index)
-{
-    toolkit::KindSelector *selector = m_fixture->window().ComboBoxKauMonoShurui;
-    selector->showPopup();
-    QAbstractItemView *view = selector->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect entry = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
-    QTRY_VERIFY(!view->isVisible());
-}
+void SettingsBoxTest::chooseWithMouse(int index) { testing::chooseKindWithMouse(m_fixture->window(), index); }
 
 // Every character loads a catalogue; partial names without one are reported
 // and leave the sheet and its title as they were. Nothing is completed.
