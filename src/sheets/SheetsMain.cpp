@@ -4,6 +4,7 @@
 
 #include "common/Failure.h"
 #include "common/IoErrorMessages.h"
+#include "common/Messages.h"
 #include "generation/Clock.h"
 #include "sheets/Console.h"
 #include "sheets/PrintSubmit.h"
@@ -36,9 +37,6 @@ using namespace sheets;
 const QString Program = QStringLiteral("pelvarin05-sheets");
 // The title of the document and of the print job: the window's caption.
 const QString Title = QStringLiteral("ペルバリン");
-// "選択したプリンタは有効ではありません"
-const char invalidPrinter[] = "\x91\x49\x91\xf0\x82\xb5\x82\xbd\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcd\x97\x4c"
-                              "\x8c\xf8\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
@@ -110,7 +108,7 @@ QString printQueue(const SheetOptions &options)
 {
     if (!options.printer.isEmpty()) {
         if (QPrinterInfo::printerInfo(options.printer).isNull())
-            throw SheetFailure(invalidPrinter, options.printer);
+            throw SheetFailure(common::messages::InvalidPrinter, options.printer);
         return options.printer;
     }
     toolkit::PrinterObject printer;
