@@ -10,6 +10,9 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "support/DialogAnswerer.h"
+#include "support/TestText.h"
+
 #include "UnitPelvarin05.h"
 #include "generation/Clock.h"
 #include "sheets/SheetDocument.h"
@@ -85,9 +88,10 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
-    bench::WorkFolder folder;
-    bench::copySampleData();
-    bench::ModalGuard guard;
+    const testing::TempCwd folder;
+    testing::copySampleData();
+    testing::DialogAnswerer guard;
+    guard.setFallback(bench::endRunOnBox);
     bench::Report report;
 
     try {
