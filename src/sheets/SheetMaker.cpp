@@ -127,10 +127,18 @@ QImage SheetMaker::sheet(std::uint32_t seed)
     generation::setClockForTesting([seed] { return seed; });
     runOrFail([&window] { window.Renew(&window); }, [this, seed] { return failingPicture(seed); });
     const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
-    const QImage image = window.sheetImage();
+    QImage image = window.sheetImage();
     if (image.isNull() || !sheetWidget)
         throw SheetFailure(outOfMemory, QString());
-    return image.size() == sheetWidget->size() ? image : image.copy(QRect(QPoint(), sheetWidget->size()));
+    const QSize extent = sheetWidget->size();
+    if (image.size() == extent)
+        return image;
+    // The image's top-left part over the extent, on the image's own pixels:
+    // copying them out costs as much as rendering them.
+    auto *whole = new QImage(std::move(image));
+    return QImage(
+        whole->bits(), extent.width(), extent.height(), whole->bytesPerLine(), whole->format(),
+        [](void *owner) { delete static_cast<QImage *>(owner); }, whole);
 }
 
 QString SheetMaker::failingPicture(std::uint32_t seed) const
