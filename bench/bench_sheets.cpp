@@ -73,10 +73,15 @@ void floorSet(TFormPelvarin05 &window, int count)
         generation::setClockForTesting([seed] { return seed; });
         window.Renew(nullptr);
         const QImage image = window.sheetImage();
-        for (int page = 0; page < 2; ++page) {
-            if (i > 0 || page > 0)
+        // Qt's PDF engine writes an image it has written before (the same
+        // cache key) only once and refers to it again. The second page draws
+        // the same pixels as an image of their own, not copied, so that both
+        // pages are encoded, as a sheet and its key are.
+        const QImage again(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        for (const QImage *page : {&image, &again}) {
+            if (i > 0 || page == &again)
                 writer.newPage();
-            painter.drawImage(QRect(0, 0, writer.width(), writer.height()), image);
+            painter.drawImage(QRect(0, 0, writer.width(), writer.height()), *page);
         }
     }
     painter.end();
