@@ -93,6 +93,8 @@ int main(int argc, char *argv[])
     bench::prepareBenchProcess();
     QApplication application(argc, argv);
     toolkit::prepareApplication(application);
+    // As the program: the floor's pages take the same memory as the set's.
+    sheets::keepPageMemory();
     const testing::TempCwd folder;
     testing::copySampleData();
     testing::DialogAnswerer guard;

@@ -8,7 +8,21 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace sheets {
+
+void keepPageMemory()
+{
+#ifdef __GLIBC__
+    // Blocks up to the largest threshold the library takes come from the heap
+    // and stay there when freed, instead of being mapped and unmapped each time.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
+}
 
 SheetDocument::SheetDocument(QIODevice *device, const QPageSize &paper, const QString &title)
     : m_writer(device)

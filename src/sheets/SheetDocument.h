@@ -18,6 +18,13 @@ constexpr qreal PageMarginMillimetres = 10;
 // in points.
 constexpr qreal BandPoints = 10;
 
+// Keeps the memory that the pages free within the process for the next page.
+// Qt's PDF engine takes and frees several megabytes for every page; the C
+// library would hand them back to the system and fault them in again for
+// each page, which costs a third of the time of a set. For the whole
+// process: call once, before the first page. Raises nothing.
+void keepPageMemory();
+
 class SheetDocument {
 public:
     // Takes the open device the PDF goes to (which must outlive the document),

@@ -212,6 +212,7 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     toolkit::prepareApplication(application);
+    keepPageMemory();
 
     try {
         return run(options);
