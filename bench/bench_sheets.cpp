@@ -70,7 +70,7 @@ void floorSet(TFormPelvarin05 &window, int count)
     painter.setRenderHint(QPainter::LosslessImageRendering);
     for (int i = 0; i < count; ++i) {
         const std::uint32_t seed = sheets::sheetSeed(1000, std::uint64_t(i));
-        generation::setClockForTesting([seed] { return seed; });
+        generation::setClockSource([seed] { return seed; });
         window.Renew(nullptr);
         const QImage image = window.sheetImage();
         // Qt's PDF engine writes an image it has written before (the same
@@ -140,6 +140,6 @@ int main(int argc, char *argv[])
     } catch (const std::exception &failure) {
         qFatal("failure: %s", failure.what());
     }
-    generation::setClockForTesting({});
+    generation::setClockSource({});
     return report.exitStatus();
 }

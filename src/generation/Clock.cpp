@@ -7,7 +7,7 @@ namespace generation {
 
 namespace {
 
-std::function<std::uint32_t()> &testClock()
+std::function<std::uint32_t()> &clockSource()
 {
     static std::function<std::uint32_t()> clock;
     return clock;
@@ -28,10 +28,10 @@ std::uint32_t systemMillisecondsSinceMidnightUtc()
 
 std::uint32_t millisecondsSinceMidnightUtc()
 {
-    const auto &clock = testClock();
+    const auto &clock = clockSource();
     return clock ? clock() : systemMillisecondsSinceMidnightUtc();
 }
 
-void setClockForTesting(std::function<std::uint32_t()> clock) { testClock() = std::move(clock); }
+void setClockSource(std::function<std::uint32_t()> clock) { clockSource() = std::move(clock); }
 
 } // namespace generation

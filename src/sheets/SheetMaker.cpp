@@ -118,13 +118,13 @@ SheetMaker::SheetMaker(const QString &kind, int lower, int upper) : m_kind(kind)
     window.GroupBoxStart->hide();
 }
 
-SheetMaker::~SheetMaker() { generation::setClockForTesting({}); }
+SheetMaker::~SheetMaker() { generation::setClockSource({}); }
 
 QImage SheetMaker::sheet(std::uint32_t seed)
 {
     TFormPelvarin05 &window = *m_window;
     // Generation reseeds from the clock: the clock reads the sheet's seed.
-    generation::setClockForTesting([seed] { return seed; });
+    generation::setClockSource([seed] { return seed; });
     runOrFail([&window] { window.Renew(&window); }, [this, seed] { return failingPicture(seed); });
     const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
     QImage image = window.sheetImage();

@@ -18,7 +18,7 @@ class TestRandom : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { generation::setClockForTesting({}); }
+    void cleanup() { generation::setClockSource({}); }
 
     void sequenceFromSeed_data()
     {
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void clockSeamReplacesSystemClock()
     {
         std::uint32_t now = 12345678u;
-        generation::setClockForTesting([&now] { return now; });
+        generation::setClockSource([&now] { return now; });
         QCOMPARE(generation::millisecondsSinceMidnightUtc(), 12345678u);
         now = 0u;
         QCOMPARE(generation::millisecondsSinceMidnightUtc(), 0u);
@@ -136,8 +136,8 @@ private Q_SLOTS:
 
     void emptySeamRestoresUtcClock()
     {
-        generation::setClockForTesting([] { return 7u; });
-        generation::setClockForTesting({});
+        generation::setClockSource([] { return 7u; });
+        generation::setClockSource({});
         // A zone far from UTC, so that a clock read in local time shows.
         qputenv("TZ", "JST-9");
         tzset();

@@ -120,7 +120,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        generation::setClockForTesting({});
+        generation::setClockSource({});
         m_cwd.reset();
     }
 
@@ -196,7 +196,7 @@ void SheetsTest::sameSheetAsWindow()
     QCOMPARE(pages.size(), 1);
 
     // The window on the screen, set up as a user sets it, its clock at the seed.
-    generation::setClockForTesting([seed] { return std::uint32_t(seed); });
+    generation::setClockSource([seed] { return std::uint32_t(seed); });
     testing::DialogAnswerer answerer;
     TFormPelvarin05 window;
     testing::showWindow(window);

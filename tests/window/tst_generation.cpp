@@ -58,7 +58,7 @@ private Q_SLOTS:
     {
         m_answerer = nullptr;
         m_fixture.reset();
-        generation::setClockForTesting({});
+        generation::setClockSource({});
     }
 
     void fullSheetIsReplacedWhole();
@@ -145,7 +145,7 @@ void GenerationTest::sameMillisecondSameSheet()
         pictures.append({QStringLiteral("P%1").arg(i), bitmap(20 + 3 * i, 20 + i)});
     }
     writeKind(catalogue, pictures);
-    generation::setClockForTesting([] { return 45296789u; });
+    generation::setClockSource([] { return 45296789u; });
     start(1, 5);
     auto sheet = [this] {
         QStringList shown;
@@ -263,7 +263,7 @@ void GenerationTest::missingPictureStopsAtItsItem()
         }
     }
     QVERIFY(clock != 0);
-    generation::setClockForTesting([clock] { return clock; });
+    generation::setClockSource([clock] { return clock; });
     start(1, 5);
     window().ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
     renew();
