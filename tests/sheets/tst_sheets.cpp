@@ -2,9 +2,9 @@
 // data: its sheets against the window's own, the answer keys and their totals,
 // the order and repeatability of a set, its failures, and one print job.
 
-#include "support/DialogAnswerer.h"
 #include "support/PrintService.h"
 #include "support/TestText.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 #include "catalogue/CatalogueLoad.h"
 #include "generation/Clock.h"
@@ -110,18 +110,14 @@ class SheetsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::TempCwd> m_cwd;
+    std::unique_ptr<testing::WindowFixture> m_fixture;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_cwd = std::make_unique<testing::TempCwd>();
-        testing::copySampleData();
-    }
+    void init() { m_fixture = std::make_unique<testing::WindowFixture>(); }
     void cleanup()
     {
         generation::setClockSource({});
-        m_cwd.reset();
+        m_fixture.reset();
     }
 
     void totals_data();
@@ -197,14 +193,12 @@ void SheetsTest::sameSheetAsWindow()
 
     // The window on the screen, set up as a user sets it, its clock at the seed.
     generation::setClockSource([seed] { return std::uint32_t(seed); });
-    testing::DialogAnswerer answerer;
-    TFormPelvarin05 window;
-    testing::showWindow(window);
+    TFormPelvarin05 &window = m_fixture->startWindow();
     window.SpinEditKazuMax->setText(QString::number(upper));
     window.SpinEditKazuMin->setText(QString::number(lower));
     window.ComboBoxKauMonoShurui->setKindText(kind);
     window.ComboBoxKauMonoShuruiChange(&window);
-    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(m_fixture->answerer().texts(), QStringList());
     // The sheet image exactly as the print takes it.
     window.PanelButtons->hide();
     window.GroupBoxStart->hide();
