@@ -134,7 +134,7 @@ QImage SheetMaker::sheet(std::uint32_t seed)
     if (image.size() == extent)
         return image;
     // The image's top-left part over the extent, on the image's own pixels:
-    // copying them out costs as much as rendering them.
+    // a copy would take and fill another image of that size for every sheet.
     auto *whole = new QImage(std::move(image));
     return QImage(
         whole->bits(), extent.width(), extent.height(), whole->bytesPerLine(), whole->format(),
