@@ -13,7 +13,7 @@ void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 {
     try {
         const std::string text = toolkit::readWholeFile(common::kindsFilePath());
-        ComboBoxKauMonoShurui->replaceEntries(catalogue::splitKindLines(text));
+        ComboBoxKauMonoShurui->replaceEntries(catalogue::kindLineViews(text));
     } catch (const std::exception &) {
         toolkit::showMessageDialog(QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。"));
     }

@@ -94,27 +94,33 @@ int ownSingleByte(char16_t c)
 
 QString fromCp932(std::string_view bytes)
 {
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    text.truncate(qsizetype(fromCp932Into(bytes, reinterpret_cast<char16_t *>(text.data()))));
+    return text;
+}
+
+std::size_t fromCp932Into(std::string_view bytes, char16_t *out)
+{
     const DoubleByteTable &table = doubleByteTable();
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
+    char16_t *const start = out;
     for (std::size_t pos = 0; pos < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[pos]);
         if (!common::isLeadByte(b)) {
-            text += QChar(singleByteCharacter(b));
+            *out++ = singleByteCharacter(b);
             ++pos;
             continue;
         }
         const auto trail = pos + 1 < bytes.size() ? static_cast<unsigned char>(bytes[pos + 1]) : 0;
         if (pos + 1 < bytes.size() && common::isTrailByte(trail)) {
             const char16_t c = table[std::size_t(leadIndex(b))][std::size_t(trail - FirstTrail)];
-            text += c ? QChar(c) : QChar(QChar::ReplacementCharacter);
+            *out++ = c ? c : char16_t(QChar::ReplacementCharacter);
             pos += 2;
         } else {
-            text += QChar(QChar::ReplacementCharacter);
+            *out++ = QChar::ReplacementCharacter;
             ++pos;
         }
     }
-    return text;
+    return std::size_t(out - start);
 }
 
 std::string toCp932(QStringView text)
