@@ -39,11 +39,15 @@ DoubleByteTable makeDoubleByteTable()
             continue;
         auto &row = table[std::size_t(leadIndex(static_cast<unsigned char>(lead)))];
         // One call per row: every trail byte but 0x7F, each pair one character.
-        QByteArray pairs;
+        char rowPairs[TrailBytes * 2];
+        qsizetype length = 0;
         for (int trail = FirstTrail; trail < FirstTrail + TrailBytes; ++trail) {
-            if (common::isTrailByte(static_cast<unsigned char>(trail)))
-                pairs.append(char(lead)).append(char(trail));
+            if (common::isTrailByte(static_cast<unsigned char>(trail))) {
+                rowPairs[length++] = char(lead);
+                rowPairs[length++] = char(trail);
+            }
         }
+        const QByteArrayView pairs(rowPairs, length);
         const QString text = decoder.decode(pairs);
         const bool onePerPair = text.size() * 2 == pairs.size();
         for (qsizetype i = 0; i * 2 < pairs.size(); ++i) {
