@@ -137,12 +137,12 @@ void KindSelector::setKindText(const QString &text)
     setEditText(text);
 }
 
-void KindSelector::replaceEntries(const std::vector<std::string_view> &entries)
+void KindSelector::replaceEntries(std::string &&bytes, const std::vector<std::string_view> &entries)
 {
     const QString text = currentText();
     const QSignalBlocker blocker(this);
     const QSignalBlocker editBlocker(m_edit);
-    m_entries->replace(entries);
+    m_entries->replace(std::move(bytes), entries);
     setEditText(text);
 }
 

@@ -35,9 +35,10 @@ public:
     void setKindText(const QString &text);
     // Replaces the list by the entries, code page 932 bytes each, in order,
     // in one change of the list; the text, the kind and its bytes stay, and
-    // no change is signalled. Raises std::bad_alloc, and then leaves the list
-    // as it was.
-    void replaceEntries(const std::vector<std::string_view> &entries);
+    // no change is signalled. The entries are views into the bytes, which the
+    // list takes over. Raises std::bad_alloc, and then leaves the list and
+    // the bytes as they were.
+    void replaceEntries(std::string &&bytes, const std::vector<std::string_view> &entries);
     // The kind as code page 932 bytes: those of the entry last chosen from
     // the list while the text is still that entry's and not edited since,
     // else the text converted. Raises only std::bad_alloc.

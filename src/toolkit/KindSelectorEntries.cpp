@@ -11,16 +11,14 @@ constexpr std::size_t SmallBlock = 4096;
 
 KindSelectorEntries::KindSelectorEntries(QObject *parent) : QAbstractListModel(parent) {}
 
-void KindSelectorEntries::replace(const std::vector<std::string_view> &lines)
+void KindSelectorEntries::replace(std::string &&text, const std::vector<std::string_view> &lines)
 {
     std::size_t total = 0;
     for (const std::string_view line : lines)
         total += line.size();
-    std::string bytes;
-    bytes.reserve(total);
-    // No byte gives more than one character: the text fits in as many.
-    QString text(qsizetype(total), Qt::Uninitialized);
-    char16_t *const out = total ? reinterpret_cast<char16_t *>(text.data()) : nullptr;
+    // No byte gives more than one character: the texts fit in as many.
+    QString texts(qsizetype(total), Qt::Uninitialized);
+    char16_t *const out = total ? reinterpret_cast<char16_t *>(texts.data()) : nullptr;
     std::vector<Entry> entries(lines.size());
     qsizetype written = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -28,18 +26,17 @@ void KindSelectorEntries::replace(const std::vector<std::string_view> &lines)
         entry.textStart = written;
         entry.textLength = qsizetype(fromCp932Into(lines[i], out + written));
         written += entry.textLength;
-        entry.bytesStart = bytes.size();
+        entry.bytesStart = std::size_t(lines[i].data() - text.data());
         entry.bytesLength = lines[i].size();
-        bytes.append(lines[i]);
         entry.hasText = true;
         entry.hasBytes = true;
     }
-    text.truncate(written);
+    texts.truncate(written);
 
     beginResetModel();
     m_entries.swap(entries);
-    m_text.swap(text);
-    m_bytes.swap(bytes);
+    m_text.swap(texts);
+    m_bytes = std::move(text);
     m_textInUse = std::size_t(written);
     m_bytesInUse = total;
     endResetModel();

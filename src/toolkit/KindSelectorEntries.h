@@ -14,16 +14,19 @@ namespace toolkit {
 // 932 bytes, those bytes (the user role, as a QByteArray). An entry inserted
 // through QComboBox's own functions holds what they set, as Qt's standard
 // item model would. Entries are enabled, selectable and editable.
-// The texts and the bytes of all entries are kept in one block each, so that
-// a list of many thousand kinds costs a few allocations, not some per entry.
+// The texts and the bytes of all entries are kept in one block each (the
+// bytes in the text they were read from), so that a list of many thousand
+// kinds costs a few allocations, not some per entry.
 class KindSelectorEntries : public QAbstractListModel {
 public:
     explicit KindSelectorEntries(QObject *parent);
 
     // Replaces every entry by one per line, in order, each the text of its
     // code page 932 bytes (see fromCp932) keeping the bytes; one reset of the
-    // model. Raises std::bad_alloc, and then leaves the entries as they were.
-    void replace(const std::vector<std::string_view> &lines);
+    // model. The lines are views into the text, which the entries take over as
+    // their block of bytes. Raises std::bad_alloc, and then leaves the entries
+    // and the text as they were.
+    void replace(std::string &&text, const std::vector<std::string_view> &lines);
     // The bytes the entry in the row was made from or was given; none
     // (std::nullopt) for an entry without bytes or a row out of range.
     // Raises only std::bad_alloc.

@@ -44,6 +44,20 @@ QByteArray line(const QString &name)
 
 QString textOf(const QByteArray &bytes) { return toolkit::fromCp932(testing::bytes(bytes)); }
 
+// Views of the count lines of a text, each ended by LF or CR LF.
+std::vector<std::string_view> linesOf(const std::string &text, std::size_t count)
+{
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (lines.size() < count) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t cut = end > at && text[end - 1] == '\r' ? end - 1 : end;
+        lines.emplace_back(std::string_view(text).substr(at, cut - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 // The arguments of every emission a spy saw.
 QList<QList<QVariant>> emitted(const QSignalSpy &spy) { return spy; }
 
@@ -60,9 +74,12 @@ void runStep(toolkit::KindSelector &selector, QComboBox &reference, const QStrin
     if (verb == u"replace") {
         // The list of lines as the window's kinds file gives it.
         std::vector<std::string> lines;
-        for (const QString &name : words.mid(1))
+        std::string file;
+        for (const QString &name : words.mid(1)) {
             lines.push_back(testing::bytes(line(name)));
-        selector.replaceEntries(std::vector<std::string_view>(lines.begin(), lines.end()));
+            file += lines.back() + "\r\n";
+        }
+        selector.replaceEntries(std::move(file), linesOf(file, lines.size()));
         const QString text = reference.currentText();
         const QSignalBlocker blocker(reference);
         const QSignalBlocker editBlocker(reference.lineEdit());
@@ -176,9 +193,8 @@ private Q_SLOTS:
     void chosenEntryGivesItsBytes()
     {
         toolkit::KindSelector selector(nullptr);
-        std::vector<std::string> lines{testing::bytes(line(u"fruit"_s)), testing::bytes(line(u"lacking"_s)),
-                                       testing::bytes(line(u"lead"_s))};
-        selector.replaceEntries(std::vector<std::string_view>(lines.begin(), lines.end()));
+        std::string file = testing::bytes(line(u"fruit"_s) + "\n" + line(u"lacking"_s) + "\n" + line(u"lead"_s));
+        selector.replaceEntries(std::move(file), linesOf(file, 3));
         selector.insertItem(0, u"いろいろ"_s);
         selector.removeItem(1);
         const QList<QByteArray> expected{testing::sjBytes(u"いろいろ"), line(u"lacking"_s), line(u"lead"_s)};
