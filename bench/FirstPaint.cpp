@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -18,6 +20,24 @@ std::vector<std::pair<std::string, long long>> &stamps()
 {
     static std::vector<std::pair<std::string, long long>> noted;
     return noted;
+}
+
+// The peak resident set in bytes, from /proc/self/status; 0 when not found.
+long long peakResidentBytes()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kibibytes = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kibibytes = std::atoll(line + 6);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kibibytes * 1024;
 }
 
 class FirstPaintWatch : public QObject {
@@ -41,6 +61,7 @@ protected:
                 stamp("painted");
                 for (const auto &[step, nanoseconds] : stamps())
                     std::printf("%s %lld\n", step.c_str(), nanoseconds);
+                std::printf("peak %lld\n", peakResidentBytes());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });

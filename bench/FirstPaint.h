@@ -3,7 +3,9 @@
 // The end of a start-up run: the program notes the monotonic clock at the
 // steps of its start (stamp), and when its window has been painted for the
 // first time it prints every stamp on standard output, one "step nanoseconds"
-// line each, the last one "painted", and quits.
+// line each, the last one "painted", then "peak bytes" with the process's
+// peak resident set so far (VmHWM; 0 where the kernel does not say), and
+// quits.
 
 class QWidget;
 

@@ -1,19 +1,34 @@
-// The start-up floor: the least Qt Widgets program, one label shown, with the
+// The start-up floors: the least Qt Widgets program, one label shown, with the
 // same steps noted and ending at its first paint (see FirstPaint.h); run by
-// bench_startup.
+// bench_startup. With the argument "--japanese" the label shows a Japanese
+// caption in the window's font (the sheet font at the window's 12 pixels,
+// with the substitutes toolkit::prepareApplication sets), the floor of the
+// window's memory: the fonts and text shaping every Japanese window needs.
 
 #include "FirstPaint.h"
 
 #include <QApplication>
 #include <QLabel>
 
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
     bench::stamp("main");
+    const bool japanese = argc > 1 && std::strcmp(argv[1], "--japanese") == 0;
     QApplication application(argc, argv);
     bench::stamp("application");
     bench::stamp("prepared");
     QLabel label(QStringLiteral("Pelvarin05"));
+    if (japanese) {
+        const QString family = QString::fromUtf16(u"ＭＳ ゴシック");
+        QFont::insertSubstitutions(family, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+        QFont font(family);
+        font.setPixelSize(12);
+        font.setStyleHint(QFont::TypeWriter);
+        label.setFont(font);
+        label.setText(QStringLiteral("何円払えばいいでしょう。"));
+    }
     bench::stamp("window");
     bench::quitAtFirstPaint(label);
     label.show();

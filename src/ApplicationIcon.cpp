@@ -2,8 +2,12 @@
 
 QIcon applicationIcon()
 {
-    QIcon icon;
-    for (int side : {32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/icon-%1.png").arg(side), QSize(side, side));
+    // Decoded once: the application and its window share the pictures.
+    static const QIcon icon = [] {
+        QIcon pictures;
+        for (int side : {32, 48, 64, 128, 256})
+            pictures.addFile(QStringLiteral(":/icons/icon-%1.png").arg(side), QSize(side, side));
+        return pictures;
+    }();
     return icon;
 }

@@ -12,8 +12,9 @@
 void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 {
     try {
-        const std::string text = toolkit::readWholeFile(common::kindsFilePath());
-        ComboBoxKauMonoShurui->replaceEntries(catalogue::splitKindLines(text));
+        std::string text = toolkit::readWholeFile(common::kindsFilePath());
+        const std::vector<std::string_view> lines = catalogue::kindLineViews(text);
+        ComboBoxKauMonoShurui->replaceEntries(std::move(text), lines);
     } catch (const std::exception &) {
         toolkit::showMessageDialog(QStringLiteral("'買い物の種類.txt'が無いか、または壊れています。"));
     }

@@ -6,8 +6,14 @@ namespace catalogue {
 
 std::vector<std::string> splitKindLines(std::string_view text)
 {
+    const std::vector<std::string_view> lines = kindLineViews(text);
+    return std::vector<std::string>(lines.begin(), lines.end());
+}
+
+std::vector<std::string_view> kindLineViews(std::string_view text)
+{
     text = text.substr(0, text.find('\0'));
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());

@@ -15,4 +15,8 @@ namespace catalogue {
 // text). Raises only std::bad_alloc.
 std::vector<std::string> splitKindLines(std::string_view text);
 
+// The lines splitKindLines gives, as views into the text (valid while it is).
+// Raises only std::bad_alloc.
+std::vector<std::string_view> kindLineViews(std::string_view text);
+
 } // namespace catalogue

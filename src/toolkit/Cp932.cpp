@@ -39,11 +39,15 @@ DoubleByteTable makeDoubleByteTable()
             continue;
         auto &row = table[std::size_t(leadIndex(static_cast<unsigned char>(lead)))];
         // One call per row: every trail byte but 0x7F, each pair one character.
-        QByteArray pairs;
+        char rowPairs[TrailBytes * 2];
+        qsizetype length = 0;
         for (int trail = FirstTrail; trail < FirstTrail + TrailBytes; ++trail) {
-            if (common::isTrailByte(static_cast<unsigned char>(trail)))
-                pairs.append(char(lead)).append(char(trail));
+            if (common::isTrailByte(static_cast<unsigned char>(trail))) {
+                rowPairs[length++] = char(lead);
+                rowPairs[length++] = char(trail);
+            }
         }
+        const QByteArrayView pairs(rowPairs, length);
         const QString text = decoder.decode(pairs);
         const bool onePerPair = text.size() * 2 == pairs.size();
         for (qsizetype i = 0; i * 2 < pairs.size(); ++i) {
@@ -94,27 +98,33 @@ int ownSingleByte(char16_t c)
 
 QString fromCp932(std::string_view bytes)
 {
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    text.truncate(qsizetype(fromCp932Into(bytes, reinterpret_cast<char16_t *>(text.data()))));
+    return text;
+}
+
+std::size_t fromCp932Into(std::string_view bytes, char16_t *out)
+{
     const DoubleByteTable &table = doubleByteTable();
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
+    char16_t *const start = out;
     for (std::size_t pos = 0; pos < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[pos]);
         if (!common::isLeadByte(b)) {
-            text += QChar(singleByteCharacter(b));
+            *out++ = singleByteCharacter(b);
             ++pos;
             continue;
         }
         const auto trail = pos + 1 < bytes.size() ? static_cast<unsigned char>(bytes[pos + 1]) : 0;
         if (pos + 1 < bytes.size() && common::isTrailByte(trail)) {
             const char16_t c = table[std::size_t(leadIndex(b))][std::size_t(trail - FirstTrail)];
-            text += c ? QChar(c) : QChar(QChar::ReplacementCharacter);
+            *out++ = c ? c : char16_t(QChar::ReplacementCharacter);
             pos += 2;
         } else {
-            text += QChar(QChar::ReplacementCharacter);
+            *out++ = QChar::ReplacementCharacter;
             ++pos;
         }
     }
-    return text;
+    return std::size_t(out - start);
 }
 
 std::string toCp932(QStringView text)

@@ -21,6 +21,12 @@ namespace toolkit {
 // Raises only std::bad_alloc.
 QString fromCp932(std::string_view bytes);
 
+// Writes the text fromCp932 gives for the bytes to the characters from out
+// on, which has room for bytes.size() of them (no byte gives more than one
+// character). Gives the number of characters written.
+// Raises only std::bad_alloc.
+std::size_t fromCp932Into(std::string_view bytes, char16_t *out);
+
 // The code page 932 bytes of a text: every character fromCp932 gives, except
 // U+FFFD, goes back to its bytes; a character with two codes in the table
 // (the NEC and IBM extensions) gets the one Windows writes. A character code

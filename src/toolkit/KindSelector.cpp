@@ -2,6 +2,7 @@
 
 #include "toolkit/Cp932.h"
 #include "toolkit/KindSelectorAccessible.h"
+#include "toolkit/KindSelectorEntries.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -91,9 +92,11 @@ private:
     int m_selectionLength = 0;
 };
 
-KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new KindEdit(this))
+KindSelector::KindSelector(QWidget *parent)
+    : QComboBox(parent), m_edit(new KindEdit(this)), m_entries(new KindSelectorEntries(this))
 {
     installKindSelectorAccessibility();
+    setModel(m_entries);
     setLineEdit(m_edit);
     setInsertPolicy(QComboBox::NoInsert);
     // After setLineEdit, which installs a completer of its own.
@@ -112,9 +115,9 @@ KindSelector::KindSelector(QWidget *parent) : QComboBox(parent), m_edit(new Kind
     m_chosen = connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_edit->finishing())
             return;
-        const QVariant bytes = itemData(index);
+        std::optional<std::string> bytes = m_entries->bytes(index);
         const QString text = itemText(index);
-        m_choice = Choice{bytes.isValid() ? bytes.toByteArray().toStdString() : toCp932(text), text};
+        m_choice = Choice{bytes ? std::move(*bytes) : toCp932(text), text};
         Q_EMIT kindChanged();
     });
 }
@@ -134,14 +137,12 @@ void KindSelector::setKindText(const QString &text)
     setEditText(text);
 }
 
-void KindSelector::replaceEntries(const std::vector<std::string> &entries)
+void KindSelector::replaceEntries(std::string &&bytes, const std::vector<std::string_view> &entries)
 {
     const QString text = currentText();
     const QSignalBlocker blocker(this);
     const QSignalBlocker editBlocker(m_edit);
-    clear();
-    for (const std::string &entry : entries)
-        addItem(fromCp932(entry), QByteArray(entry.data(), qsizetype(entry.size())));
+    m_entries->replace(std::move(bytes), entries);
     setEditText(text);
 }
 

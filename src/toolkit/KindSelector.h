@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toolkit {
 
 class KindEdit;
+class KindSelectorEntries;
 
 // An editable drop-down list whose text is the kind. Unsorted, no completion,
 // Return adds nothing to the list, 8 entries visible at a time.
@@ -31,10 +33,12 @@ public:
 
     // Sets the text without signalling a change. Raises nothing.
     void setKindText(const QString &text);
-    // Replaces the list by the entries, code page 932 bytes each, in order;
-    // the text, the kind and its bytes stay, and no change is signalled.
-    // Raises std::bad_alloc.
-    void replaceEntries(const std::vector<std::string> &entries);
+    // Replaces the list by the entries, code page 932 bytes each, in order,
+    // in one change of the list; the text, the kind and its bytes stay, and
+    // no change is signalled. The entries are views into the bytes, which the
+    // list takes over. Raises std::bad_alloc, and then leaves the list and
+    // the bytes as they were.
+    void replaceEntries(std::string &&bytes, const std::vector<std::string_view> &entries);
     // The kind as code page 932 bytes: those of the entry last chosen from
     // the list while the text is still that entry's and not edited since,
     // else the text converted. Raises only std::bad_alloc.
@@ -51,6 +55,7 @@ private:
         QString text;
     };
     KindEdit *m_edit;
+    KindSelectorEntries *m_entries;
     std::optional<Choice> m_choice;
     QMetaObject::Connection m_edited;
     QMetaObject::Connection m_chosen;
