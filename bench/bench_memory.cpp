@@ -2,7 +2,7 @@
 // count range 1 to 5 so that the number of items changes from sheet to sheet,
 // each renewal followed by the events it leaves (its repaint).
 // Figures: the resident set after 10,000 renewals against the one after the
-// first 100 (goal: at most 2 MB more); the objects the window owns against
+// first 100 (goal: at most 1 MB more); the objects the window owns against
 // its fixed controls plus the current items, after the last renewal and after
 // clearing the sheet (goal: equal).
 
@@ -24,7 +24,7 @@
 namespace {
 constexpr int Renewals = 10000;
 constexpr int Early = 100;
-constexpr double GoalBytes = 2.0 * 1024 * 1024;
+constexpr double GoalBytes = 1.0 * 1024 * 1024;
 
 bench::Figure ownedFigure(const std::string &path, int owned, int fixed, int items)
 {
@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
         resident.ratio = bench::mib(growth);
         if (growth >= 0)
             resident.ratio.insert(0, 1, '+');
-        resident.goal = "<= +2 MB";
+        resident.goal = "<= +1 MB";
         resident.met = early > 0 && growth <= GoalBytes;
         report.add(resident);
 

@@ -1,7 +1,7 @@
 // Renewal: Renew on the real window, offscreen, count range 5 to 5 (20 items,
 // 40 controls), pictures of 100 x 100 pixels in 24 bits, 200 renewals.
 // Floor: decoding the same 20 picture files with Qt's image reader alone,
-// measured interleaved with the renewals. Goal: at most 2.5 times the floor.
+// measured interleaved with the renewals. Goal: at most 1.4 times the floor.
 // The repaint that follows each renewal is timed apart and reported without
 // a goal.
 
@@ -26,7 +26,7 @@ constexpr int Renewals = 200;
 constexpr int WarmUp = 20;
 constexpr int Pictures = 20;
 constexpr int PictureSide = 100;
-constexpr double Goal = 2.5;
+constexpr double Goal = 1.4;
 } // namespace
 
 int main(int argc, char *argv[])

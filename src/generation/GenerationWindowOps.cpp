@@ -13,10 +13,35 @@
 #include "toolkit/PictureLoader.h"
 #include "toolkit/ScreenDensity.h"
 
+#include <array>
+
 namespace {
-QString itemName(const char *prefix, int p, int n)
+enum class Item { Picture, Label };
+
+QString formatItemName(Item item, int p, int n)
 {
-    return QStringLiteral("%1%2_%3").arg(QLatin1StringView(prefix)).arg(p).arg(n);
+    const QLatin1StringView prefix(item == Item::Picture ? "DynImage" : "DynLabel");
+    return QStringLiteral("%1%2_%3").arg(prefix).arg(p).arg(n);
+}
+
+// The name of row p's item n: made once for the positions a sheet can hold.
+QString itemName(Item item, int p, int n)
+{
+    constexpr int Rows = generation::ProblemRows;
+    constexpr int Items = generation::MaxItemsPerRow;
+    static const std::array<QString, 2 * Rows * Items> names = [] {
+        std::array<QString, 2 * Rows * Items> made;
+        for (int k = 0; k < 2; ++k)
+            for (int row = 1; row <= Rows; ++row)
+                for (int i = 1; i <= Items; ++i)
+                    made[std::size_t((k * Rows + row - 1) * Items + i - 1)] =
+                        formatItemName(k == 0 ? Item::Picture : Item::Label, row, i);
+        return made;
+    }();
+    if (p < 1 || p > Rows || n < 1 || n > Items)
+        return formatItemName(item, p, n);
+    const int k = item == Item::Picture ? 0 : 1;
+    return names[std::size_t((k * Rows + p - 1) * Items + n - 1)];
 }
 } // namespace
 
@@ -34,8 +59,8 @@ void TFormPelvarin05::ComponentDelete(QObject *)
     for (int p = 1; p <= generation::ProblemRows; ++p) {
         for (int n = 1; n <= generation::MaxItemsPerRow; ++n) {
             // Freed at once, so the name is free before the next generation.
-            delete FindComponent(itemName("DynImage", p, n));
-            delete FindComponent(itemName("DynLabel", p, n));
+            delete FindComponent(itemName(Item::Picture, p, n));
+            delete FindComponent(itemName(Item::Label, p, n));
         }
     }
 }
@@ -51,6 +76,7 @@ void TFormPelvarin05::ComponentCreate(QObject *)
     }
 
     const int boxHeight = GroupBoxKaumono1->height();
+    const QFont priceFont = toolkit::sheetFont(generation::priceFontPixels(toolkit::screenDotsPerInch()));
     const std::string currentKind = kind();
     for (int p = 1; p <= generation::ProblemRows; ++p) {
         toolkit::SheetGroupBox *box = itemBox(p);
@@ -60,7 +86,7 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             ++ItemCounter;
             const int n = ItemCounter;
             const int r = m_random.draw(StringGridKauMono.RowCount());
-            const QString pictureName = itemName("DynImage", p, n);
+            const QString pictureName = itemName(Item::Picture, p, n);
             if (FindComponent(pictureName))
                 return;
 
@@ -83,14 +109,12 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             picture->setAccessibleName(toolkit::fromCp932(name));
             picture->show();
 
-            const QString labelName = itemName("DynLabel", p, n);
+            const QString labelName = itemName(Item::Label, p, n);
             if (FindComponent(labelName))
                 return;
             auto *label = new toolkit::SheetLabel(box);
-            label->setCaptionFont(
-                toolkit::sheetFont(generation::priceFontPixels(toolkit::screenDotsPerInch())));
-            label->setCaption(toolkit::fromCp932(StringGridKauMono.Cells(1, r))
-                              + QStringLiteral("円"));
+            label->setCaption(toolkit::fromCp932(StringGridKauMono.Cells(1, r)) + QStringLiteral("円"),
+                              priceFont);
             const int labelWidth = label->width();
             const int labelHeight = label->height();
             label->setGeometry(generation::labelLeft(x, w, labelWidth, ItemGap),

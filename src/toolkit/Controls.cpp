@@ -11,13 +11,21 @@ SheetLabel::SheetLabel(QWidget *parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
-    setWordWrap(false);
     stackAsGraphicControl(this);
 }
 
 void SheetLabel::setCaption(const QString &text)
 {
     m_captionBytes.reset();
+    setText(text);
+    setAccessibleName(text);
+    fitToText();
+}
+
+void SheetLabel::setCaption(const QString &text, const QFont &font)
+{
+    m_captionBytes.reset();
+    setFont(font);
     setText(text);
     setAccessibleName(text);
     fitToText();

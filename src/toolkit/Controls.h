@@ -36,6 +36,9 @@ public:
     std::string captionBytes() const;
     // Sets the font and sizes the label to the text in it.
     void setCaptionFont(const QFont &font);
+    // Sets the font and the text, and sizes the label to the text in that
+    // font once: as setCaptionFont then setCaption.
+    void setCaption(const QString &text, const QFont &font);
     QSize sizeHint() const override;
 
 protected:

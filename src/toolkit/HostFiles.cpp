@@ -141,6 +141,14 @@ std::size_t HostFile::read(char *buffer, std::size_t capacity)
     return std::size_t(count);
 }
 
+std::size_t HostFile::reportedSize() const noexcept
+{
+    struct stat status {};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+        return 0;
+    return std::size_t(status.st_size);
+}
+
 void HostFile::close()
 {
     if (m_descriptor < 0)
@@ -163,20 +171,29 @@ std::size_t HostFileSource::read(char *buffer, std::size_t capacity)
 
 std::string readWholeFile(std::string_view cp932Path)
 {
-    HostFile file = HostFile::openForReading(cp932Path);
     std::string bytes;
+    readWholeFile(cp932Path, bytes);
+    return bytes;
+}
+
+void readWholeFile(std::string_view cp932Path, std::string &bytes)
+{
+    HostFile file = HostFile::openForReading(cp932Path);
+    // One byte beyond the reported size, so that the read finding the end
+    // needs no larger buffer.
+    bytes.resize(file.reportedSize() + 1);
     constexpr std::size_t ChunkBytes = 64 * 1024;
     std::size_t size = 0;
     while (true) {
-        bytes.resize(size + ChunkBytes);
-        const std::size_t count = file.read(bytes.data() + size, ChunkBytes);
-        size += count;
+        if (size == bytes.size())
+            bytes.resize(size + ChunkBytes);
+        const std::size_t count = file.read(bytes.data() + size, bytes.size() - size);
         if (count == 0)
             break;
+        size += count;
     }
     bytes.resize(size);
     file.close();
-    return bytes;
 }
 
 void injectFault(std::optional<InjectedFault> fault)

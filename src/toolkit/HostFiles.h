@@ -54,6 +54,12 @@ public:
     // EInOutError when the read fails (code 5 for a folder).
     std::size_t read(char *buffer, std::size_t capacity);
 
+    // The file's size as the host reports it now: 0 for a file whose size
+    // the host does not know (not a regular file) or will not tell. A hint
+    // for the buffer to read into; the file may still grow or shrink.
+    // Raises nothing.
+    std::size_t reportedSize() const noexcept;
+
     // Closes the file; the file is released also when the close reports a
     // failure, which raises EInOutError. Closing a closed file does nothing.
     void close();
@@ -79,6 +85,13 @@ private:
 // Takes a code page 932 path; opens the file, reads all its bytes, closes
 // it and gives the bytes. Raises EInOutError as HostFile does.
 std::string readWholeFile(std::string_view cp932Path);
+
+// As readWholeFile, into bytes, which then hold the file's bytes and
+// nothing else; their capacity stays, so a buffer used for many files is
+// allocated once. Reads by the size the host reports, growing the buffer
+// only for a file that turns out longer. After a failure bytes hold
+// anything. Raises EInOutError as HostFile does.
+void readWholeFile(std::string_view cp932Path, std::string &bytes);
 
 // A failure to inject for tests: the named operation on every host file
 // whose host name (UTF-8) ends with hostNameSuffix fails with errnoValue.

@@ -7,13 +7,43 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <string>
+
 namespace toolkit {
+
+namespace {
+
+// The buffer the picture files are read into, kept from one picture to the
+// next up to this size so that loading a sheet's pictures takes no memory
+// for reading them.
+constexpr std::size_t KeptBufferBytes = 1024 * 1024;
+
+std::string &fileBuffer()
+{
+    thread_local std::string buffer;
+    return buffer;
+}
+
+// Frees the buffer on leaving when it grew beyond the size kept.
+struct BufferUse {
+    BufferUse() = default;
+    BufferUse(const BufferUse &) = delete;
+    BufferUse &operator=(const BufferUse &) = delete;
+    ~BufferUse()
+    {
+        if (fileBuffer().capacity() > KeptBufferBytes)
+            std::string().swap(fileBuffer());
+    }
+};
+
+} // namespace
 
 QImage loadPicture(std::string_view cp932Path)
 {
-    std::string bytes;
+    const BufferUse use;
+    std::string &bytes = fileBuffer();
     try {
-        bytes = readWholeFile(cp932Path);
+        readWholeFile(cp932Path, bytes);
     } catch (const EInOutError &) {
         throw EFOpenError(common::cannotOpenMessage(cp932Path));
     }

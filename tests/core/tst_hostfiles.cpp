@@ -11,6 +11,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -275,6 +276,48 @@ private Q_SLOTS:
         const Outcome empty = readWhole("\x94\x83\x82\xa4\x95\xa8\\e.csv");
         QCOMPARE(empty.code, 0);
         QCOMPARE(empty.text, QByteArray());
+    }
+
+    // A buffer used again holds the new file's bytes and nothing of what it
+    // held before, whether that was longer, shorter or nothing.
+    void readIntoUsedBuffer_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("content");
+
+        const QByteArray content = "BM" + QByteArray(70 * 1000, 'x') + "end";
+        QTest::newRow("longer before") << QByteArray(100 * 1000, 'o') << content;
+        QTest::newRow("shorter before") << QByteArray("old") << content;
+        QTest::newRow("nothing before") << QByteArray() << content;
+        QTest::newRow("empty file after a long one") << QByteArray(100 * 1000, 'o') << QByteArray();
+    }
+
+    void readIntoUsedBuffer()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, content);
+        testing::TempCwd cwd;
+        testing::writeFile(u"買う物/f.csv"_s, content);
+        std::string bytes = testing::bytes(before);
+        toolkit::readWholeFile("\x94\x83\x82\xa4\x95\xa8\\f.csv", bytes);
+        QCOMPARE(qbytes(bytes), content);
+    }
+
+    // A file whose size the host does not report (0 for the kernel's own
+    // files) is still read to its end.
+    void fileWithoutReportedSize()
+    {
+        testing::TempCwd cwd;
+        QVERIFY(QDir().mkpath(u"買う物"_s));
+        QVERIFY(QFile::link(u"/proc/self/cmdline"_s, u"買う物/p.csv"_s));
+        QFile direct(u"/proc/self/cmdline"_s);
+        QVERIFY(direct.open(QIODevice::ReadOnly));
+        const QByteArray expected = direct.readAll();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(QFileInfo(u"買う物/p.csv"_s).size(), 0);
+        const Outcome outcome = readWhole("\x94\x83\x82\xa4\x95\xa8\\p.csv");
+        QCOMPARE(outcome.code, 0);
+        QCOMPARE(outcome.text, expected);
     }
 
     void injectedFaults_data()
