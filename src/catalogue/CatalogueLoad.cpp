@@ -1,113 +1,100 @@
 #include "catalogue/CatalogueLoad.h"
 
 #include "catalogue/LineSplit.h"
+#include "catalogue/TextBlock.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
-#include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace catalogue {
 
 namespace {
 
-constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t FirstCapacity = 64 * 1024;
 constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
-// The catalogue's bytes up to the end of the source or the first 0x1A,
-// read chunk by chunk as they are needed.
-class CatalogueReader {
-public:
-    explicit CatalogueReader(common::ByteSource &source)
-        : m_source(source), m_buffer(std::make_unique<char[]>(ChunkBytes))
-    {
-    }
-
-    // Gives true when no byte is left; reads the next chunk when the
-    // current one is used up.
-    bool atEnd()
-    {
-        if (m_pos < m_length)
-            return false;
-        if (m_ended)
-            return true;
-        m_pos = 0;
-        m_length = m_source.read(m_buffer.get(), ChunkBytes);
-        if (m_length == 0) {
-            m_ended = true;
-            return true;
+// Reads the source into a block up to its end or its first 0x1A. When a read
+// raises, gives the block cut after the last carriage return that has a byte
+// read after it, and the failure.
+TextBlock readCatalogue(common::ByteSource &source, std::exception_ptr &failure)
+{
+    TextBlock block;
+    const std::size_t told = source.sizeHint();
+    block.setCapacity(told > 0 && told < std::numeric_limits<std::size_t>::max() ? told + 1 : FirstCapacity);
+    std::size_t size = 0;
+    while (true) {
+        if (size == block.capacity())
+            block.setCapacity(size + std::max(size, FirstCapacity));
+        std::size_t count;
+        try {
+            count = source.read(block.data() + size, block.capacity() - size);
+        } catch (...) {
+            failure = std::current_exception();
+            std::size_t cut = 0;
+            if (size >= 2)
+                for (std::size_t pos = size - 1; pos-- > 0;)
+                    if (block.data()[pos] == CarriageReturn) {
+                        cut = pos + 1;
+                        break;
+                    }
+            block.setSize(cut);
+            return block;
         }
-        if (const void *stop = std::memchr(m_buffer.get(), EndOfData, m_length)) {
-            m_length = static_cast<std::size_t>(static_cast<const char *>(stop) - m_buffer.get());
-            m_ended = true;
+        if (count == 0)
+            break;
+        if (const void *end = std::memchr(block.data() + size, EndOfData, count)) {
+            size = std::size_t(static_cast<const char *>(end) - block.data());
+            break;
         }
-        return m_pos >= m_length;
+        size += count;
     }
-
-    // Only after atEnd() gave false.
-    unsigned char current() const { return static_cast<unsigned char>(m_buffer[m_pos]); }
-    void advance() { ++m_pos; }
-
-    // Gives true at the end of data, else leaves the position on the next
-    // byte above 0x20.
-    bool passLeadingBytes()
-    {
-        while (!atEnd()) {
-            if (current() > 0x20)
-                return false;
-            advance();
-        }
-        return true;
-    }
-
-    // Replaces line with the bytes up to, not including, the next carriage
-    // return or the end of data, and consumes the line end.
-    void readLine(std::string &line)
-    {
-        line.clear();
-        while (!atEnd()) {
-            const char *from = m_buffer.get() + m_pos;
-            const std::size_t available = m_length - m_pos;
-            const void *cr = std::memchr(from, CarriageReturn, available);
-            const std::size_t taken = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - from) : available;
-            line.append(from, taken);
-            m_pos += taken;
-            if (cr) {
-                advance();
-                if (!atEnd() && current() == LineFeed)
-                    advance();
-                return;
-            }
-        }
-    }
-
-private:
-    common::ByteSource &m_source;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_length = 0;
-    bool m_ended = false;
-};
+    block.setSize(size);
+    return block;
+}
 
 } // namespace
 
-void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields)
+void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
 {
-    CatalogueReader reader(source);
-    std::string line;
-    for (int row = 0; !reader.passLeadingBytes(); ++row) {
-        reader.readLine(line);
-        splitLine(line, fields);
+    std::exception_ptr failure;
+    TextBlock block = readCatalogue(source, failure);
+    const std::size_t size = block.size();
+    CatalogueTable::Loading loading(table, std::move(block));
+    char *const text = loading.text();
+    std::vector<FieldSpan> fields;
+    std::vector<CatalogueTable::Piece> pieces;
+    std::size_t pos = 0;
+    for (int row = 0;; ++row) {
+        while (pos < size && static_cast<unsigned char>(text[pos]) <= 0x20)
+            ++pos;
+        if (pos == size)
+            break;
+        const std::size_t start = pos;
+        const void *cr = std::memchr(text + start, CarriageReturn, size - start);
+        const std::size_t end = cr ? std::size_t(static_cast<const char *>(cr) - text) : size;
+        pos = cr ? end + 1 : size;
+        if (pos < size && text[pos] == LineFeed)
+            ++pos;
+        splitLineInPlace(text + start, end - start, fields);
         const int fieldCount = static_cast<int>(std::min<std::size_t>(fields.size(), std::numeric_limits<int>::max()));
+        pieces.clear();
+        for (int k = 0; k < fieldCount; ++k)
+            pieces.push_back({start + fields[std::size_t(k)].start, fields[std::size_t(k)].length});
         if (fieldCount > table.ColCount())
             table.setColCount(fieldCount);
         table.setRowCount(row + 1);
-        for (int k = 0; k < fieldCount; ++k)
-            table.setCell(k, row, std::move(fields[static_cast<std::size_t>(k)]));
+        loading.writeRow(row, pieces);
     }
+    loading.finish();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace catalogue

@@ -2,25 +2,29 @@
 
 #include "common/Cp932Text.h"
 
+#include <cstring>
+
 namespace catalogue {
 
 namespace {
 
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view line)
-        : m_text(line.substr(0, line.find('\0')))
+    LineScanner(char *line, std::size_t length)
+        : m_text(line)
     {
+        const void *zero = std::memchr(line, '\0', length);
+        m_size = zero ? std::size_t(static_cast<const char *>(zero) - line) : length;
     }
 
-    bool ended() const { return m_pos >= m_text.size(); }
+    bool ended() const { return m_pos >= m_size; }
     unsigned char current() const { return static_cast<unsigned char>(m_text[m_pos]); }
 
     // Length of the character at the scan position: 2 for a lead byte with
     // a byte after it, else 1.
     std::size_t characterLength() const
     {
-        return common::isLeadByte(current()) && m_pos + 1 < m_text.size() ? 2 : 1;
+        return common::isLeadByte(current()) && m_pos + 1 < m_size ? 2 : 1;
     }
 
     void passBlanks()
@@ -39,52 +43,58 @@ public:
         }
     }
 
-    std::string unquotedField()
+    FieldSpan unquotedField()
     {
         const std::size_t start = m_pos;
         while (!ended() && !common::isBlank(current()) && current() != ',')
             m_pos += characterLength();
-        return std::string(m_text.substr(start, m_pos - start));
+        return {start, m_pos - start};
     }
 
-    // The scan position is on the opening double quote.
-    std::string quotedField()
+    // The scan position is on the opening double quote. Each doubled quote
+    // becomes one: the text after it moves down over the second quote.
+    FieldSpan quotedField()
     {
-        std::string field;
         ++m_pos;
+        const std::size_t start = m_pos;
+        std::size_t end = m_pos; // the end of the field's text written so far
         std::size_t runStart = m_pos;
+        const auto takeRun = [&](std::size_t runEnd) {
+            if (end != runStart)
+                std::memmove(m_text + end, m_text + runStart, runEnd - runStart);
+            end += runEnd - runStart;
+        };
         while (!ended()) {
             if (current() != '"') {
                 m_pos += characterLength();
                 continue;
             }
-            field.append(m_text.substr(runStart, m_pos + 1 - runStart)); // up to and with the quote
-            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '"') {
+            takeRun(m_pos + 1); // up to and with the quote
+            if (m_pos + 1 < m_size && m_text[m_pos + 1] == '"') {
                 m_pos += 2;
                 runStart = m_pos;
                 continue;
             }
-            field.pop_back(); // the closing quote
             ++m_pos;
-            return field;
+            return {start, end - 1 - start}; // without the closing quote
         }
-        field.append(m_text.substr(runStart));
-        if (!field.empty())
-            field.pop_back(); // no closing quote: the last byte is lost
-        return field;
+        takeRun(m_size);
+        // No closing quote: the last byte is lost.
+        return {start, end > start ? end - 1 - start : 0};
     }
 
 private:
-    std::string_view m_text;
+    char *m_text;
+    std::size_t m_size;
     std::size_t m_pos = 0;
 };
 
 } // namespace
 
-void splitLine(std::string_view line, std::vector<std::string> &fields)
+void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields)
 {
     fields.clear();
-    LineScanner scanner(line);
+    LineScanner scanner(line, length);
     scanner.passBlanks();
     while (!scanner.ended()) {
         if (scanner.current() == '"')
@@ -93,6 +103,17 @@ void splitLine(std::string_view line, std::vector<std::string> &fields)
             fields.push_back(scanner.unquotedField());
         scanner.passSeparator();
     }
+}
+
+void splitLine(std::string_view line, std::vector<std::string> &fields)
+{
+    std::string text(line);
+    std::vector<FieldSpan> spans;
+    splitLineInPlace(text.data(), text.size(), spans);
+    fields.clear();
+    fields.reserve(spans.size());
+    for (const FieldSpan &span : spans)
+        fields.emplace_back(text, span.start, span.length);
 }
 
 } // namespace catalogue

@@ -141,6 +141,15 @@ std::size_t HostFile::read(char *buffer, std::size_t capacity)
     return std::size_t(count);
 }
 
+std::size_t HostFile::bytesLeft() const noexcept
+{
+    struct stat status {};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
+    return position >= 0 && position < status.st_size ? std::size_t(status.st_size - position) : 0;
+}
+
 void HostFile::close()
 {
     if (m_descriptor < 0)
@@ -160,6 +169,8 @@ std::size_t HostFileSource::read(char *buffer, std::size_t capacity)
 {
     return m_file.read(buffer, capacity);
 }
+
+std::size_t HostFileSource::sizeHint() const { return m_file.bytesLeft(); }
 
 std::string readWholeFile(std::string_view cp932Path)
 {

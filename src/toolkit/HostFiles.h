@@ -54,6 +54,11 @@ public:
     // EInOutError when the read fails (code 5 for a folder).
     std::size_t read(char *buffer, std::size_t capacity);
 
+    // Gives the bytes from the read position to the end of the file as the
+    // host tells them now, 0 for what is not a regular file or on a failure.
+    // Raises nothing.
+    std::size_t bytesLeft() const noexcept;
+
     // Closes the file; the file is released also when the close reports a
     // failure, which raises EInOutError. Closing a closed file does nothing.
     void close();
@@ -71,6 +76,8 @@ public:
     explicit HostFileSource(HostFile &file) : m_file(file) {}
     // As HostFile::read.
     std::size_t read(char *buffer, std::size_t capacity) override;
+    // As HostFile::bytesLeft.
+    std::size_t sizeHint() const override;
 
 private:
     HostFile &m_file;

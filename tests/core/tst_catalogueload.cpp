@@ -60,8 +60,7 @@ void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
     table.setRowCount(1);
     table.setColCount(2);
-    std::vector<std::string> fields;
-    catalogue::loadCatalogueLines(source, table, fields);
+    catalogue::loadCatalogueLines(source, table);
 }
 
 void load(catalogue::CatalogueTable &table, const QByteArray &file, std::size_t chunk = 64 * 1024)
@@ -73,7 +72,7 @@ void load(catalogue::CatalogueTable &table, const QByteArray &file, std::size_t 
 
 QByteArray cell(const catalogue::CatalogueTable &table, int col, int row)
 {
-    const std::string &text = table.Cells(col, row);
+    const std::string_view text = table.Cells(col, row);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 

@@ -281,13 +281,12 @@ void HostileDataTest::randomCatalogueBytes()
     // The table as the start-up load of いろいろ and then this load leave it:
     // a line of one field keeps the price of the earlier load.
     catalogue::CatalogueTable expected;
-    std::vector<std::string> fields;
     MemorySource startUp(testing::readFile(u"買う物/いろいろ.csv"_s));
-    catalogue::loadCatalogueLines(startUp, expected, fields);
+    catalogue::loadCatalogueLines(startUp, expected);
     expected.setRowCount(1);
     expected.setColCount(2);
     MemorySource source(bytes);
-    catalogue::loadCatalogueLines(source, expected, fields);
+    catalogue::loadCatalogueLines(source, expected);
     const catalogue::CatalogueTable &table = window().StringGridKauMono;
     QVERIFY(expected.RowCount() > 10);
     QCOMPARE(table.RowCount(), expected.RowCount());
