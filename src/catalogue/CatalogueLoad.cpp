@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <span>
 #include <utility>
@@ -16,36 +15,99 @@ namespace catalogue {
 namespace {
 
 constexpr std::size_t FirstCapacity = 64 * 1024;
+// Bytes asked of the source at a time, so that the lines are split while
+// their bytes are still in the processor's cache.
+constexpr std::size_t ReadBytes = 128 * 1024;
 constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
-// Reads the source into a block up to its end or its first 0x1A. When a read
-// raises, gives the block cut after the last carriage return that has a byte
-// read after it, and the failure.
-TextBlock readCatalogue(common::ByteSource &source, std::exception_ptr &failure)
+// Splits the lines of the block's bytes as they arrive and writes them into
+// the table, row after row.
+class LineWriter {
+public:
+    LineWriter(CatalogueTable &table, CatalogueTable::Loading &loading)
+        : m_table(table), m_loading(loading)
+    {
+    }
+
+    // Takes the number of bytes read so far and whether they are all there
+    // are; writes every line whose end is known: one ended by a carriage
+    // return with a byte after it, and at the end of the data the last one.
+    void writeLines(std::size_t size, bool atEnd)
+    {
+        char *const text = m_loading.block().data();
+        while (true) {
+            while (m_pos < size && static_cast<unsigned char>(text[m_pos]) <= 0x20)
+                ++m_pos;
+            if (m_pos == size)
+                return;
+            const std::size_t start = m_pos;
+            m_searchFrom = std::max(m_searchFrom, start);
+            const void *cr = std::memchr(text + m_searchFrom, CarriageReturn, size - m_searchFrom);
+            std::size_t end = size;
+            if (cr) {
+                end = std::size_t(static_cast<const char *>(cr) - text);
+                if (end + 1 == size && !atEnd) {
+                    m_searchFrom = end;
+                    return;
+                }
+            } else if (!atEnd) {
+                m_searchFrom = size;
+                return;
+            }
+            m_pos = cr ? end + 1 : size;
+            if (m_pos < size && text[m_pos] == LineFeed)
+                ++m_pos;
+            writeLine(text, start, end);
+        }
+    }
+
+    // The first byte not yet written or passed over.
+    std::size_t position() const { return m_pos; }
+
+private:
+    void writeLine(char *text, std::size_t start, std::size_t end)
+    {
+        splitLineInPlace(text + start, end - start, m_fields);
+        const std::size_t count = std::min<std::size_t>(m_fields.size(), std::numeric_limits<int>::max());
+        if (int(count) > m_table.ColCount())
+            m_table.setColCount(int(count));
+        m_table.setRowCount(m_row + 1);
+        m_loading.writeRow(m_row, start, std::span<const FieldSpan>(m_fields.data(), count));
+        ++m_row;
+    }
+
+    CatalogueTable &m_table;
+    CatalogueTable::Loading &m_loading;
+    std::vector<FieldSpan> m_fields;
+    std::size_t m_pos = 0;
+    std::size_t m_searchFrom = 0;
+    int m_row = 0;
+};
+
+} // namespace
+
+void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
 {
-    TextBlock block;
+    TextBlock first;
     const std::size_t told = source.sizeHint();
-    block.setCapacity(told > 0 && told < std::numeric_limits<std::size_t>::max() ? told + 1 : FirstCapacity);
+    first.setCapacity(told > 0 && told < std::numeric_limits<std::size_t>::max() ? told + 1 : FirstCapacity);
+    CatalogueTable::Loading loading(table, std::move(first));
+    TextBlock &block = loading.block();
+    LineWriter writer(table, loading);
     std::size_t size = 0;
     while (true) {
         if (size == block.capacity())
             block.setCapacity(size + std::max(size, FirstCapacity));
         std::size_t count;
         try {
-            count = source.read(block.data() + size, block.capacity() - size);
+            count = source.read(block.data() + size, std::min(ReadBytes, block.capacity() - size));
         } catch (...) {
-            failure = std::current_exception();
-            std::size_t cut = 0;
-            if (size >= 2)
-                for (std::size_t pos = size - 1; pos-- > 0;)
-                    if (block.data()[pos] == CarriageReturn) {
-                        cut = pos + 1;
-                        break;
-                    }
-            block.setSize(cut);
-            return block;
+            // The lines whose end was read are written; the one being read is not.
+            block.setSize(writer.position());
+            loading.finish();
+            throw;
         }
         if (count == 0)
             break;
@@ -54,47 +116,11 @@ TextBlock readCatalogue(common::ByteSource &source, std::exception_ptr &failure)
             break;
         }
         size += count;
+        writer.writeLines(size, false);
     }
     block.setSize(size);
-    return block;
-}
-
-} // namespace
-
-void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
-{
-    std::exception_ptr failure;
-    TextBlock block = readCatalogue(source, failure);
-    const std::size_t size = block.size();
-    CatalogueTable::Loading loading(table, std::move(block));
-    char *const text = loading.text();
-    std::vector<FieldSpan> fields;
-    std::vector<CatalogueTable::Piece> pieces;
-    std::size_t pos = 0;
-    for (int row = 0;; ++row) {
-        while (pos < size && static_cast<unsigned char>(text[pos]) <= 0x20)
-            ++pos;
-        if (pos == size)
-            break;
-        const std::size_t start = pos;
-        const void *cr = std::memchr(text + start, CarriageReturn, size - start);
-        const std::size_t end = cr ? std::size_t(static_cast<const char *>(cr) - text) : size;
-        pos = cr ? end + 1 : size;
-        if (pos < size && text[pos] == LineFeed)
-            ++pos;
-        splitLineInPlace(text + start, end - start, fields);
-        const int fieldCount = static_cast<int>(std::min<std::size_t>(fields.size(), std::numeric_limits<int>::max()));
-        pieces.clear();
-        for (int k = 0; k < fieldCount; ++k)
-            pieces.push_back({start + fields[std::size_t(k)].start, fields[std::size_t(k)].length});
-        if (fieldCount > table.ColCount())
-            table.setColCount(fieldCount);
-        table.setRowCount(row + 1);
-        loading.writeRow(row, pieces);
-    }
+    writer.writeLines(size, true);
     loading.finish();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace catalogue

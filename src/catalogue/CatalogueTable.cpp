@@ -87,9 +87,10 @@ void CatalogueTable::clearAll() noexcept
 }
 
 CatalogueTable::Loading::Loading(CatalogueTable &table, TextBlock block)
-    : m_table(table), m_text(block.data()), m_textSize(block.size()), m_newSlot(table.m_slot ^ 1u)
+    : m_table(table), m_newSlot(table.m_slot ^ 1u)
 {
     auto shared = std::make_shared<TextBlock>(std::move(block));
+    m_block = shared.get();
     m_oldFurther = std::move(table.m_further);
     table.m_further.clear();
     table.m_blocks[m_newSlot] = std::move(shared);
@@ -107,16 +108,22 @@ TableCell CatalogueTable::Loading::pieceCell(std::size_t offset, std::size_t len
         return {};
     if (TableCell::holdsPiece(offset, length))
         return TableCell::piece(m_newSlot, offset, length);
-    return TableCell::ownText(std::string(m_text + offset, length));
+    return TableCell::ownText(std::string(m_block->data() + offset, length));
 }
 
-// A piece of the previous block: its bytes go after the new block's text.
+bool CatalogueTable::Loading::isOld(const TableCell &cell) const
+{
+    return cell.isPiece() && cell.slot() != m_newSlot;
+}
+
+// A piece of the previous block: its bytes go after the new block's text, as
+// a piece of the new block. Only in finish(), when that text is complete.
 void CatalogueTable::Loading::keep(TableCell &cell)
 {
-    if (!cell.isPiece() || cell.slot() == m_newSlot)
+    if (!isOld(cell))
         return;
     const std::string_view text = m_table.textOf(cell);
-    const std::size_t offset = m_textSize + m_kept.size();
+    const std::size_t offset = m_block->size() + m_kept.size();
     if (TableCell::holdsPiece(offset, text.size())) {
         m_kept.append(text);
         cell = TableCell::piece(m_newSlot, offset, text.size());
@@ -125,72 +132,76 @@ void CatalogueTable::Loading::keep(TableCell &cell)
     }
 }
 
-void CatalogueTable::Loading::keepRowsBefore(std::size_t row)
+void CatalogueTable::Loading::takeOldFurtherBefore(std::uint64_t key)
 {
-    for (; m_nextRow < row && m_nextRow < m_table.m_rows.size(); ++m_nextRow)
-        for (TableCell &cell : m_table.m_rows[m_nextRow].first)
-            keep(cell);
-    m_nextRow = std::max(m_nextRow, row);
+    for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < key; ++m_nextOldFurther)
+        takeOldFurther(m_oldFurther[m_nextOldFurther]);
 }
 
-void CatalogueTable::Loading::keepFurtherBefore(std::uint64_t key)
+void CatalogueTable::Loading::takeOldFurther(FurtherCell &old)
 {
-    for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < key; ++m_nextOldFurther) {
-        FurtherCell &old = m_oldFurther[m_nextOldFurther];
-        keep(old.cell);
-        m_table.m_further.push_back(std::move(old));
-    }
+    if (isOld(old.cell))
+        m_keptFurther.push_back(m_table.m_further.size());
+    m_table.m_further.push_back(std::move(old));
 }
 
-void CatalogueTable::Loading::writeRow(int row, std::span<const Piece> fields)
+void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span<const FieldSpan> fields)
 {
     const auto r = static_cast<std::size_t>(row);
     const std::size_t count = fields.size();
-    keepRowsBefore(r);
-    keepFurtherBefore(keyOf(0, r));
+    RowList<Row> &rows = m_table.m_rows;
+    for (; m_nextRow < r && m_nextRow < rows.size(); ++m_nextRow)
+        m_keptRows.push_back(m_nextRow);
+    takeOldFurtherBefore(keyOf(0, r));
 
-    std::deque<Row> &rows = m_table.m_rows;
     const bool text = (count > 0 && fields[0].length > 0) || (count > 1 && fields[1].length > 0);
     if (r >= rows.size() && text)
         rows.resize(r + 1);
     if (r < rows.size()) {
         Row &stored = rows[r];
+        bool kept = false;
         for (std::size_t c = 0; c < InPlaceColumns; ++c) {
             if (c < count)
-                stored.first[c] = pieceCell(fields[c].offset, fields[c].length);
+                stored.first[c] = pieceCell(lineStart + fields[c].start, fields[c].length);
             else
-                keep(stored.first[c]);
+                kept = kept || isOld(stored.first[c]);
         }
+        if (kept)
+            m_keptRows.push_back(r);
     }
-    m_nextRow = r + 1;
+    m_nextRow = std::max(m_nextRow, r + 1);
 
     std::vector<FurtherCell> &further = m_table.m_further;
     for (std::size_t c = InPlaceColumns; c < count; ++c)
         if (fields[c].length > 0)
-            further.push_back(FurtherCell{keyOf(c, r), pieceCell(fields[c].offset, fields[c].length)});
+            further.push_back(FurtherCell{keyOf(c, r), pieceCell(lineStart + fields[c].start, fields[c].length)});
     // The row's earlier cells from column count on keep their text.
     const std::uint64_t nextRowKey = keyOf(0, r + 1);
     for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < nextRowKey;
          ++m_nextOldFurther) {
         FurtherCell &old = m_oldFurther[m_nextOldFurther];
-        if ((old.key & 0xFFFFFFFFu) >= count) {
-            keep(old.cell);
-            further.push_back(std::move(old));
-        }
+        if ((old.key & 0xFFFFFFFFu) >= count)
+            takeOldFurther(old);
     }
 }
 
 void CatalogueTable::Loading::finish()
 {
-    keepRowsBefore(m_table.m_rows.size());
-    keepFurtherBefore(std::numeric_limits<std::uint64_t>::max());
-    TextBlock &block = *m_table.m_blocks[m_newSlot];
-    block.append(m_kept);
-    block.shrinkToFit();
+    takeOldFurtherBefore(std::numeric_limits<std::uint64_t>::max());
+    RowList<Row> &rows = m_table.m_rows;
+    for (const std::size_t r : m_keptRows)
+        for (TableCell &cell : rows[r].first)
+            keep(cell);
+    for (std::size_t r = m_nextRow; r < rows.size(); ++r)
+        for (TableCell &cell : rows[r].first)
+            keep(cell);
+    for (const std::size_t index : m_keptFurther)
+        keep(m_table.m_further[index].cell);
+    m_block->append(m_kept);
+    m_block->shrinkToFit();
     m_table.m_blocks[m_newSlot ^ 1u].reset();
     m_table.m_slot = m_newSlot;
     std::vector<FurtherCell>().swap(m_oldFurther);
-    std::string().swap(m_kept);
     m_finished = true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "catalogue/LineSplit.h"
+#include "catalogue/RowList.h"
 #include "catalogue/TableCell.h"
 #include "catalogue/TextBlock.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,20 +72,12 @@ private:
     static bool keyBelow(const FurtherCell &cell, std::uint64_t key);
 
 public:
-    // A field of a loaded line: its text's offset and length in the load's
-    // text block.
-    struct Piece {
-        std::size_t offset;
-        std::size_t length;
-    };
-
     // Writes a load's lines into the table, as pieces of the load's text
-    // block. Made with the table and the block, whose bytes never move and
-    // may be rewritten up to the row they belong to; rows are written in
-    // order from 0, and finish() ends the load. Cells the
-    // load does not write keep their text: those that were pieces of the
-    // previous load's block are copied into the new block's end, and the
-    // previous block is freed, so a table holds one block after each load.
+    // block. Made with the table and the block; rows are written in order
+    // from 0, and finish() ends the load. Cells the load does not write keep
+    // their text: those that were pieces of the previous load's block are
+    // copied to the new block's end, and the previous block is freed, so a
+    // table holds one block after each load.
     // When a call raises (std::bad_alloc), or the object goes without
     // finish(), every cell of the table is left empty and the counts at 1 and
     // 2.
@@ -95,33 +88,40 @@ public:
         Loading &operator=(const Loading &) = delete;
         ~Loading();
 
-        // The block's bytes, where the fields are.
-        char *text() { return m_text; }
+        // The load's block, which the caller fills; its bytes may move
+        // (growing) and be rewritten up to the row they belong to. The
+        // pieces of each row must lie within its size when finish() comes.
+        TextBlock &block() { return *m_block; }
 
-        // Takes the next row (0, then 1 and so on) and its fields in column
-        // order; writes field k into cell (k, row). The row's cells after its
+        // Takes the next row (0, then 1 and so on), where its line starts in
+        // the block and its fields in column order, their starts counted
+        // from the line's; writes field k into cell (k, row). The row's cells after its
         // fields keep their text; the counts are the caller's.
-        void writeRow(int row, std::span<const Piece> fields);
+        void writeRow(int row, std::size_t lineStart, std::span<const FieldSpan> fields);
 
         // Takes the remaining cells of the previous block into the new one.
         void finish();
 
     private:
         TableCell pieceCell(std::size_t offset, std::size_t length) const;
+        bool isOld(const TableCell &cell) const;
         void keep(TableCell &cell);
-        void keepRowsBefore(std::size_t row);
-        void keepFurtherBefore(std::uint64_t key);
+        void takeOldFurther(FurtherCell &old);
+        void takeOldFurtherBefore(std::uint64_t key);
 
         CatalogueTable &m_table;
-        char *m_text;
-        std::size_t m_textSize;
+        TextBlock *m_block;
         unsigned m_newSlot;
-        // The kept cells' bytes, to go after the block's text.
-        std::string m_kept;
         // The further cells before the load, taken over in order.
         std::vector<FurtherCell> m_oldFurther;
         std::size_t m_nextOldFurther = 0;
         std::size_t m_nextRow = 0;
+        // Where cells of the previous block are left, to be kept at the end:
+        // rows written by the load, further cells by their index.
+        std::vector<std::size_t> m_keptRows;
+        std::vector<std::size_t> m_keptFurther;
+        // The kept cells' bytes, to go after the block's text.
+        std::string m_kept;
         bool m_finished = false;
     };
 
@@ -131,7 +131,7 @@ private:
 
     int m_rowCount = 1;
     int m_colCount = 2;
-    std::deque<Row> m_rows;
+    RowList<Row> m_rows;
     std::vector<FurtherCell> m_further;
     std::shared_ptr<TextBlock> m_blocks[2];
     unsigned m_slot = 0;

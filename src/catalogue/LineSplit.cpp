@@ -2,34 +2,62 @@
 
 #include "common/Cp932Text.h"
 
+#include <array>
 #include <cstring>
 
 namespace catalogue {
 
 namespace {
 
+// What a byte is to the scan, looked up once per byte.
+enum ByteClass : unsigned char { Plain, Lead, Blank, Comma, Quote, End };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        classes[std::size_t(b)] = byte == 0x00            ? End
+            : common::isBlank(byte)                        ? Blank
+            : byte == ','                                  ? Comma
+            : byte == '"'                                  ? Quote
+            : common::isLeadByte(byte)                     ? Lead
+                                                           : Plain;
+    }
+    return classes;
+}();
+
+// Scans a line up to its end or its first 0x00 byte, which, once met,
+// becomes the end.
 class LineScanner {
 public:
     LineScanner(char *line, std::size_t length)
-        : m_text(line)
+        : m_text(line), m_size(length)
     {
-        const void *zero = std::memchr(line, '\0', length);
-        m_size = zero ? std::size_t(static_cast<const char *>(zero) - line) : length;
     }
 
-    bool ended() const { return m_pos >= m_size; }
-    unsigned char current() const { return static_cast<unsigned char>(m_text[m_pos]); }
-
-    // Length of the character at the scan position: 2 for a lead byte with
-    // a byte after it, else 1.
-    std::size_t characterLength() const
+    // The class of the byte at the scan position; End at the end.
+    unsigned char current()
     {
-        return common::isLeadByte(current()) && m_pos + 1 < m_size ? 2 : 1;
+        if (m_pos >= m_size)
+            return End;
+        const unsigned char c = byteClasses[static_cast<unsigned char>(m_text[m_pos])];
+        if (c == End)
+            m_size = m_pos;
+        return c;
     }
+
+    // Steps over the character at the scan position, which is not the end:
+    // 2 bytes for a lead byte with a byte other than 0x00 after it, else 1.
+    void stepCharacter(unsigned char c)
+    {
+        m_pos += c == Lead && m_pos + 1 < m_size && m_text[m_pos + 1] != '\0' ? 2 : 1;
+    }
+
+    bool ended() { return current() == End; }
 
     void passBlanks()
     {
-        while (!ended() && common::isBlank(current()))
+        while (current() == Blank)
             ++m_pos;
     }
 
@@ -37,7 +65,7 @@ public:
     void passSeparator()
     {
         passBlanks();
-        if (!ended() && current() == ',') {
+        if (current() == Comma) {
             ++m_pos;
             passBlanks();
         }
@@ -46,8 +74,8 @@ public:
     FieldSpan unquotedField()
     {
         const std::size_t start = m_pos;
-        while (!ended() && !common::isBlank(current()) && current() != ',')
-            m_pos += characterLength();
+        for (unsigned char c = current(); c == Plain || c == Lead || c == Quote; c = current())
+            stepCharacter(c);
         return {start, m_pos - start};
     }
 
@@ -64,9 +92,9 @@ public:
                 std::memmove(m_text + end, m_text + runStart, runEnd - runStart);
             end += runEnd - runStart;
         };
-        while (!ended()) {
-            if (current() != '"') {
-                m_pos += characterLength();
+        for (unsigned char c = current(); c != End; c = current()) {
+            if (c != Quote) {
+                stepCharacter(c);
                 continue;
             }
             takeRun(m_pos + 1); // up to and with the quote
@@ -78,7 +106,7 @@ public:
             ++m_pos;
             return {start, end - 1 - start}; // without the closing quote
         }
-        takeRun(m_size);
+        takeRun(m_pos);
         // No closing quote: the last byte is lost.
         return {start, end > start ? end - 1 - start : 0};
     }
@@ -96,11 +124,8 @@ void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fi
     fields.clear();
     LineScanner scanner(line, length);
     scanner.passBlanks();
-    while (!scanner.ended()) {
-        if (scanner.current() == '"')
-            fields.push_back(scanner.quotedField());
-        else
-            fields.push_back(scanner.unquotedField());
+    for (unsigned char c = scanner.current(); c != End; c = scanner.current()) {
+        fields.push_back(c == Quote ? scanner.quotedField() : scanner.unquotedField());
         scanner.passSeparator();
     }
 }

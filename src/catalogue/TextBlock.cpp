@@ -1,5 +1,7 @@
 #include "catalogue/TextBlock.h"
 
+#include "catalogue/LargePages.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,6 +43,8 @@ void TextBlock::setCapacity(std::size_t capacity)
     if (!bytes)
         throw std::bad_alloc();
     m_bytes = static_cast<char *>(bytes);
+    if (capacity > m_capacity)
+        preferLargePages(m_bytes, capacity);
     m_capacity = capacity;
 }
 

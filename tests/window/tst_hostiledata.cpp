@@ -396,7 +396,7 @@ void HostileDataTest::kindEndingInLeadByteNamesNoOtherKind()
     const QStringList entries = entriesOf(window().ComboBoxKauMonoShurui);
     QCOMPARE(entries.size(), 2);
     QVERIFY(entries.at(0) != entries.at(1));
-    const std::string firstName = window().StringGridKauMono.Cells(0, 0);
+    const std::string firstName(window().StringGridKauMono.Cells(0, 0));
 
     loadKind(entries.at(0));
     QCOMPARE(m_answerer->texts(), QStringList{u"ファイルが見つかりません."_s});
@@ -497,7 +497,7 @@ void HostileDataTest::catalogueNames()
     kind.replace(u"{cwd}"_s, QDir::currentPath());
     testing::writeFile(planted, "X,999\r\n");
     startWindow();
-    const std::string firstName = window().StringGridKauMono.Cells(0, 0);
+    const std::string firstName(window().StringGridKauMono.Cells(0, 0));
     loadKind(kind);
     if (message.isEmpty()) {
         QCOMPARE(m_answerer->texts(), QStringList());
