@@ -16,13 +16,14 @@ namespace catalogue {
 // Takes the open source and the table (its counts already reset by the
 // caller). Reads the source once, front to back, into one block of the size
 // the source tells (growing it when the source tells none or too little),
-// which the table then keeps; a line may be of any length.
+// which the table then keeps, and splits the lines as their bytes arrive; a
+// line may be of any length.
 // Raises what the source raises (EInOutError): the rows of the lines whose
 // end was read before the failure (a carriage return with the byte after
 // it, or the end of the data) are stored, with the counts they set; the
-// line being read is not. When memory runs out (std::bad_alloc) before the
-// source is read to its end the table is left as it was; after that, every
-// cell is left empty and the counts at 1 and 2.
+// line being read is not. When memory runs out (std::bad_alloc) the table
+// is left as it was or, once the load has begun to write it, with every cell
+// empty and the counts at 1 and 2.
 void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table);
 
 } // namespace catalogue

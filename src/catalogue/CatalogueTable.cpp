@@ -102,13 +102,16 @@ CatalogueTable::Loading::~Loading()
         m_table.clearAll();
 }
 
-TableCell CatalogueTable::Loading::pieceCell(std::size_t offset, std::size_t length) const
+TableCell CatalogueTable::Loading::ownedPiece(std::size_t offset, std::size_t length) const
 {
-    if (length == 0)
-        return {};
-    if (TableCell::holdsPiece(offset, length))
-        return TableCell::piece(m_newSlot, offset, length);
     return TableCell::ownText(std::string(m_block->data() + offset, length));
+}
+
+inline TableCell CatalogueTable::Loading::pieceCell(std::size_t offset, std::size_t length) const
+{
+    if (!TableCell::holdsPiece(offset, length))
+        return ownedPiece(offset, length);
+    return length == 0 ? TableCell() : TableCell::piece(m_newSlot, offset, length);
 }
 
 bool CatalogueTable::Loading::isOld(const TableCell &cell) const
@@ -152,7 +155,8 @@ void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span
     RowList<Row> &rows = m_table.m_rows;
     for (; m_nextRow < r && m_nextRow < rows.size(); ++m_nextRow)
         m_keptRows.push_back(m_nextRow);
-    takeOldFurtherBefore(keyOf(0, r));
+    if (m_nextOldFurther < m_oldFurther.size())
+        takeOldFurtherBefore(keyOf(0, r));
 
     const bool text = (count > 0 && fields[0].length > 0) || (count > 1 && fields[1].length > 0);
     if (r >= rows.size() && text)

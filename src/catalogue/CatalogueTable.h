@@ -22,7 +22,7 @@ namespace catalogue {
 // Storage: the text of a loaded catalogue stays in one block, and a loaded
 // cell is a piece of it (8 bytes); a cell written by setCell holds a string
 // of its own. The name and price cells are kept in a list of rows grown on
-// demand up to the last row written with text, in blocks, so that a large
+// demand up to the last row written with text, in chunks, so that a large
 // catalogue is never moved or copied as it grows; further columns are kept
 // apart, ordered by row and column, for the few rows that have them. A copy
 // of the table shares its text blocks, which never change once loaded.
@@ -104,6 +104,7 @@ public:
 
     private:
         TableCell pieceCell(std::size_t offset, std::size_t length) const;
+        TableCell ownedPiece(std::size_t offset, std::size_t length) const;
         bool isOld(const TableCell &cell) const;
         void keep(TableCell &cell);
         void takeOldFurther(FurtherCell &old);
