@@ -5,9 +5,10 @@
 // table, as the first load of a kind does.
 // Floor: reading the same file in 64 KiB chunks and counting its carriage
 // returns with memchr, interleaved with the loads.
-// Goals: at most 3 times the floor at 64 MB; 64 MB at most 70 times the 1 MB
-// figure; peak memory of the load at most 3 times the file's size above the
-// idle program (measured in a fresh process: bench_catalogue --peak FOLDER KIND).
+// Goals: at most 3 times the floor at 64 MB; the load's 64 MB / 1 MB time
+// at most 1.1 times the floor's own 64 MB / 1 MB time; peak memory of the
+// load at most 2 times the file's size above the idle program (measured in a
+// fresh process: bench_catalogue --peak FOLDER KIND).
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -174,6 +175,7 @@ int main(int argc, char *argv[])
 
         bench::Report report;
         std::vector<double> loadMedians;
+        std::vector<double> floorMedians;
         {
             testing::DialogAnswerer guard;
             guard.setFallback(bench::endRunOnBox);
@@ -200,13 +202,20 @@ int main(int argc, char *argv[])
                                catalogue.lines);
                 }
                 loadMedians.push_back(bench::median(loads));
+                floorMedians.push_back(bench::median(floor));
                 report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB",
-                                              loadMedians.back(), bench::median(floor),
+                                              loadMedians.back(), floorMedians.back(),
                                               catalogue.megabytes == 64 ? 3 : 0));
             }
             window.StringGridKauMono = catalogue::CatalogueTable();
         }
-        report.add(bench::ratioFigure("catalogue 64 MB / 1 MB time", loadMedians.back(), loadMedians.front(), 70));
+        const double floorGrowth = floorMedians.back() / floorMedians.front();
+        report.add(bench::ratioFigure("catalogue floor 64 MB / 1 MB time", floorMedians.back(),
+                                      floorMedians.front(), 0));
+        bench::Figure growth = bench::ratioFigure("catalogue 64 MB / 1 MB time", loadMedians.back(),
+                                                  loadMedians.front(), 1.1 * floorGrowth);
+        growth.goal = "<= " + bench::times(1.1 * floorGrowth);
+        report.add(growth);
 
         for (const Catalogue &catalogue : catalogues) {
             QProcess process;
@@ -224,8 +233,8 @@ int main(int argc, char *argv[])
             figure.value = bench::mib(above);
             figure.floor = bench::mib(double(catalogue.bytes));
             figure.ratio = bench::times(above / double(catalogue.bytes));
-            figure.goal = catalogue.megabytes == 64 ? "<= 3" : "-";
-            figure.met = above <= 3.0 * double(catalogue.bytes);
+            figure.goal = catalogue.megabytes == 64 ? "<= 2" : "-";
+            figure.met = above <= 2.0 * double(catalogue.bytes);
             report.add(figure);
         }
         return report.exitStatus();

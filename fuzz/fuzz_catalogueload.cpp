@@ -59,8 +59,7 @@ private:
 
 void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
-    std::vector<std::string> fields;
-    catalogue::loadCatalogueLines(source, table, fields);
+    catalogue::loadCatalogueLines(source, table);
 }
 
 // Every cell of rows 0..RowCount-1, columns 0..ColCount-1, in order.
@@ -69,7 +68,7 @@ std::vector<std::string> cellsOf(const catalogue::CatalogueTable &table)
     std::vector<std::string> cells;
     for (int row = 0; row < table.RowCount(); ++row)
         for (int col = 0; col < table.ColCount(); ++col)
-            cells.push_back(table.Cells(col, row));
+            cells.emplace_back(table.Cells(col, row));
     return cells;
 }
 

@@ -1,113 +1,126 @@
 #include "catalogue/CatalogueLoad.h"
 
 #include "catalogue/LineSplit.h"
+#include "catalogue/TextBlock.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace catalogue {
 
 namespace {
 
-constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t FirstCapacity = 64 * 1024;
+// Bytes asked of the source at a time, so that the lines are split while
+// their bytes are still in the processor's cache.
+constexpr std::size_t ReadBytes = 128 * 1024;
 constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
-// The catalogue's bytes up to the end of the source or the first 0x1A,
-// read chunk by chunk as they are needed.
-class CatalogueReader {
+// Splits the lines of the block's bytes as they arrive and writes them into
+// the table, row after row.
+class LineWriter {
 public:
-    explicit CatalogueReader(common::ByteSource &source)
-        : m_source(source), m_buffer(std::make_unique<char[]>(ChunkBytes))
+    LineWriter(CatalogueTable &table, CatalogueTable::Loading &loading)
+        : m_table(table), m_loading(loading)
     {
     }
 
-    // Gives true when no byte is left; reads the next chunk when the
-    // current one is used up.
-    bool atEnd()
+    // Takes the number of bytes read so far and whether they are all there
+    // are; writes every line whose end is known: one ended by a carriage
+    // return with a byte after it, and at the end of the data the last one.
+    void writeLines(std::size_t size, bool atEnd)
     {
-        if (m_pos < m_length)
-            return false;
-        if (m_ended)
-            return true;
-        m_pos = 0;
-        m_length = m_source.read(m_buffer.get(), ChunkBytes);
-        if (m_length == 0) {
-            m_ended = true;
-            return true;
-        }
-        if (const void *stop = std::memchr(m_buffer.get(), EndOfData, m_length)) {
-            m_length = static_cast<std::size_t>(static_cast<const char *>(stop) - m_buffer.get());
-            m_ended = true;
-        }
-        return m_pos >= m_length;
-    }
-
-    // Only after atEnd() gave false.
-    unsigned char current() const { return static_cast<unsigned char>(m_buffer[m_pos]); }
-    void advance() { ++m_pos; }
-
-    // Gives true at the end of data, else leaves the position on the next
-    // byte above 0x20.
-    bool passLeadingBytes()
-    {
-        while (!atEnd()) {
-            if (current() > 0x20)
-                return false;
-            advance();
-        }
-        return true;
-    }
-
-    // Replaces line with the bytes up to, not including, the next carriage
-    // return or the end of data, and consumes the line end.
-    void readLine(std::string &line)
-    {
-        line.clear();
-        while (!atEnd()) {
-            const char *from = m_buffer.get() + m_pos;
-            const std::size_t available = m_length - m_pos;
-            const void *cr = std::memchr(from, CarriageReturn, available);
-            const std::size_t taken = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - from) : available;
-            line.append(from, taken);
-            m_pos += taken;
+        char *const text = m_loading.block().data();
+        while (true) {
+            while (m_pos < size && static_cast<unsigned char>(text[m_pos]) <= 0x20)
+                ++m_pos;
+            if (m_pos == size)
+                return;
+            const std::size_t start = m_pos;
+            m_searchFrom = std::max(m_searchFrom, start);
+            const void *cr = std::memchr(text + m_searchFrom, CarriageReturn, size - m_searchFrom);
+            std::size_t end = size;
             if (cr) {
-                advance();
-                if (!atEnd() && current() == LineFeed)
-                    advance();
+                end = std::size_t(static_cast<const char *>(cr) - text);
+                if (end + 1 == size && !atEnd) {
+                    m_searchFrom = end;
+                    return;
+                }
+            } else if (!atEnd) {
+                m_searchFrom = size;
                 return;
             }
+            m_pos = cr ? end + 1 : size;
+            if (m_pos < size && text[m_pos] == LineFeed)
+                ++m_pos;
+            writeLine(text, start, end);
         }
     }
 
+    // The first byte not yet written or passed over.
+    std::size_t position() const { return m_pos; }
+
 private:
-    common::ByteSource &m_source;
-    std::unique_ptr<char[]> m_buffer;
+    void writeLine(char *text, std::size_t start, std::size_t end)
+    {
+        splitLineInPlace(text + start, end - start, m_fields);
+        const std::size_t count = std::min<std::size_t>(m_fields.size(), std::numeric_limits<int>::max());
+        if (int(count) > m_table.ColCount())
+            m_table.setColCount(int(count));
+        m_table.setRowCount(m_row + 1);
+        m_loading.writeRow(m_row, start, std::span<const FieldSpan>(m_fields.data(), count));
+        ++m_row;
+    }
+
+    CatalogueTable &m_table;
+    CatalogueTable::Loading &m_loading;
+    std::vector<FieldSpan> m_fields;
     std::size_t m_pos = 0;
-    std::size_t m_length = 0;
-    bool m_ended = false;
+    std::size_t m_searchFrom = 0;
+    int m_row = 0;
 };
 
 } // namespace
 
-void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table, std::vector<std::string> &fields)
+void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
 {
-    CatalogueReader reader(source);
-    std::string line;
-    for (int row = 0; !reader.passLeadingBytes(); ++row) {
-        reader.readLine(line);
-        splitLine(line, fields);
-        const int fieldCount = static_cast<int>(std::min<std::size_t>(fields.size(), std::numeric_limits<int>::max()));
-        if (fieldCount > table.ColCount())
-            table.setColCount(fieldCount);
-        table.setRowCount(row + 1);
-        for (int k = 0; k < fieldCount; ++k)
-            table.setCell(k, row, std::move(fields[static_cast<std::size_t>(k)]));
+    TextBlock first;
+    const std::size_t told = source.sizeHint();
+    first.setCapacity(told > 0 && told < std::numeric_limits<std::size_t>::max() ? told + 1 : FirstCapacity);
+    CatalogueTable::Loading loading(table, std::move(first));
+    TextBlock &block = loading.block();
+    LineWriter writer(table, loading);
+    std::size_t size = 0;
+    while (true) {
+        if (size == block.capacity())
+            block.setCapacity(size + std::max(size, FirstCapacity));
+        std::size_t count;
+        try {
+            count = source.read(block.data() + size, std::min(ReadBytes, block.capacity() - size));
+        } catch (...) {
+            // The lines whose end was read are written; the one being read is not.
+            block.setSize(writer.position());
+            loading.finish();
+            throw;
+        }
+        if (count == 0)
+            break;
+        if (const void *end = std::memchr(block.data() + size, EndOfData, count)) {
+            size = std::size_t(static_cast<const char *>(end) - block.data());
+            break;
+        }
+        size += count;
+        writer.writeLines(size, false);
     }
+    block.setSize(size);
+    writer.writeLines(size, true);
+    loading.finish();
 }
 
 } // namespace catalogue

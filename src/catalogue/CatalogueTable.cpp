@@ -1,30 +1,49 @@
 #include "catalogue/CatalogueTable.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace catalogue {
 
 namespace {
-const std::string emptyText;
 constexpr std::size_t InPlaceColumns = 2;
+}
+
+CatalogueTable &CatalogueTable::operator=(const CatalogueTable &other)
+{
+    if (this != &other)
+        *this = CatalogueTable(other);
+    return *this;
 }
 
 void CatalogueTable::setRowCount(int rows) { m_rowCount = std::max(rows, 1); }
 
 void CatalogueTable::setColCount(int cols) { m_colCount = std::max(cols, 2); }
 
-const std::string &CatalogueTable::Cells(int col, int row) const
+std::string_view CatalogueTable::textOf(const TableCell &cell) const
 {
-    if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= m_rows.size())
-        return emptyText;
-    const Row &stored = m_rows[static_cast<std::size_t>(row)];
+    if (cell.isPiece())
+        return std::string_view(m_blocks[cell.slot()]->data() + cell.offset(), cell.length());
+    if (cell.ownsText())
+        return cell.ownedText();
+    return {};
+}
+
+bool CatalogueTable::keyBelow(const FurtherCell &cell, std::uint64_t key) { return cell.key < key; }
+
+std::string_view CatalogueTable::Cells(int col, int row) const
+{
+    if (row < 0 || col < 0)
+        return {};
+    const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(col);
     if (c < InPlaceColumns)
-        return stored.first[c];
-    if (!stored.further || c - InPlaceColumns >= stored.further->size())
-        return emptyText;
-    return (*stored.further)[c - InPlaceColumns];
+        return r < m_rows.size() ? textOf(m_rows[r].first[c]) : std::string_view();
+    const std::uint64_t key = keyOf(c, r);
+    const auto at = std::lower_bound(m_further.begin(), m_further.end(), key, keyBelow);
+    return at != m_further.end() && at->key == key ? textOf(at->cell) : std::string_view();
 }
 
 void CatalogueTable::setCell(int col, int row, std::string text)
@@ -33,27 +52,161 @@ void CatalogueTable::setCell(int col, int row, std::string text)
         throw std::out_of_range("catalogue cell index below 0");
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(col);
-    if (text.empty()) {
-        // An unstored cell already reads empty.
-        if (r >= m_rows.size())
-            return;
-        const Row &stored = m_rows[r];
-        if (c >= InPlaceColumns && (!stored.further || c - InPlaceColumns >= stored.further->size()))
-            return;
-    }
-    if (r >= m_rows.size())
-        m_rows.resize(r + 1);
-    Row &stored = m_rows[r];
+    TableCell cell = TableCell::ownText(std::move(text));
     if (c < InPlaceColumns) {
-        stored.first[c] = std::move(text);
+        // An unstored cell already reads empty.
+        if (r >= m_rows.size()) {
+            if (cell.isEmpty())
+                return;
+            m_rows.resize(r + 1);
+        }
+        m_rows[r].first[c] = std::move(cell);
         return;
     }
-    if (!stored.further)
-        stored.further = std::make_unique<std::vector<std::string>>();
-    std::vector<std::string> &further = *stored.further;
-    if (c - InPlaceColumns >= further.size())
-        further.resize(c - InPlaceColumns + 1);
-    further[c - InPlaceColumns] = std::move(text);
+    const std::uint64_t key = keyOf(c, r);
+    const auto at = std::lower_bound(m_further.begin(), m_further.end(), key, keyBelow);
+    const bool stored = at != m_further.end() && at->key == key;
+    if (cell.isEmpty()) {
+        if (stored)
+            m_further.erase(at);
+    } else if (stored) {
+        at->cell = std::move(cell);
+    } else {
+        m_further.insert(at, FurtherCell{key, std::move(cell)});
+    }
+}
+
+void CatalogueTable::clearAll() noexcept
+{
+    m_rows.clear();
+    std::vector<FurtherCell>().swap(m_further);
+    m_blocks[0].reset();
+    m_blocks[1].reset();
+    m_rowCount = 1;
+    m_colCount = 2;
+}
+
+CatalogueTable::Loading::Loading(CatalogueTable &table, TextBlock block)
+    : m_table(table), m_newSlot(table.m_slot ^ 1u)
+{
+    auto shared = std::make_shared<TextBlock>(std::move(block));
+    m_block = shared.get();
+    m_oldFurther = std::move(table.m_further);
+    table.m_further.clear();
+    table.m_blocks[m_newSlot] = std::move(shared);
+}
+
+CatalogueTable::Loading::~Loading()
+{
+    if (!m_finished)
+        m_table.clearAll();
+}
+
+TableCell CatalogueTable::Loading::ownedPiece(std::size_t offset, std::size_t length) const
+{
+    return TableCell::ownText(std::string(m_block->data() + offset, length));
+}
+
+inline TableCell CatalogueTable::Loading::pieceCell(std::size_t offset, std::size_t length) const
+{
+    if (!TableCell::holdsPiece(offset, length))
+        return ownedPiece(offset, length);
+    return length == 0 ? TableCell() : TableCell::piece(m_newSlot, offset, length);
+}
+
+bool CatalogueTable::Loading::isOld(const TableCell &cell) const
+{
+    return cell.isPiece() && cell.slot() != m_newSlot;
+}
+
+// A piece of the previous block: its bytes go after the new block's text, as
+// a piece of the new block. Only in finish(), when that text is complete.
+void CatalogueTable::Loading::keep(TableCell &cell)
+{
+    if (!isOld(cell))
+        return;
+    const std::string_view text = m_table.textOf(cell);
+    const std::size_t offset = m_block->size() + m_kept.size();
+    if (TableCell::holdsPiece(offset, text.size())) {
+        m_kept.append(text);
+        cell = TableCell::piece(m_newSlot, offset, text.size());
+    } else {
+        cell = TableCell::ownText(std::string(text));
+    }
+}
+
+void CatalogueTable::Loading::takeOldFurtherBefore(std::uint64_t key)
+{
+    for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < key; ++m_nextOldFurther)
+        takeOldFurther(m_oldFurther[m_nextOldFurther]);
+}
+
+void CatalogueTable::Loading::takeOldFurther(FurtherCell &old)
+{
+    if (isOld(old.cell))
+        m_keptFurther.push_back(m_table.m_further.size());
+    m_table.m_further.push_back(std::move(old));
+}
+
+void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span<const FieldSpan> fields)
+{
+    const auto r = static_cast<std::size_t>(row);
+    const std::size_t count = fields.size();
+    RowList<Row> &rows = m_table.m_rows;
+    for (; m_nextRow < r && m_nextRow < rows.size(); ++m_nextRow)
+        m_keptRows.push_back(m_nextRow);
+    if (m_nextOldFurther < m_oldFurther.size())
+        takeOldFurtherBefore(keyOf(0, r));
+
+    const bool text = (count > 0 && fields[0].length > 0) || (count > 1 && fields[1].length > 0);
+    if (r >= rows.size() && text)
+        rows.resize(r + 1);
+    if (r < rows.size()) {
+        Row &stored = rows[r];
+        bool kept = false;
+        for (std::size_t c = 0; c < InPlaceColumns; ++c) {
+            if (c < count)
+                stored.first[c] = pieceCell(lineStart + fields[c].start, fields[c].length);
+            else
+                kept = kept || isOld(stored.first[c]);
+        }
+        if (kept)
+            m_keptRows.push_back(r);
+    }
+    m_nextRow = std::max(m_nextRow, r + 1);
+
+    std::vector<FurtherCell> &further = m_table.m_further;
+    for (std::size_t c = InPlaceColumns; c < count; ++c)
+        if (fields[c].length > 0)
+            further.push_back(FurtherCell{keyOf(c, r), pieceCell(lineStart + fields[c].start, fields[c].length)});
+    // The row's earlier cells from column count on keep their text.
+    const std::uint64_t nextRowKey = keyOf(0, r + 1);
+    for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < nextRowKey;
+         ++m_nextOldFurther) {
+        FurtherCell &old = m_oldFurther[m_nextOldFurther];
+        if ((old.key & 0xFFFFFFFFu) >= count)
+            takeOldFurther(old);
+    }
+}
+
+void CatalogueTable::Loading::finish()
+{
+    takeOldFurtherBefore(std::numeric_limits<std::uint64_t>::max());
+    RowList<Row> &rows = m_table.m_rows;
+    for (const std::size_t r : m_keptRows)
+        for (TableCell &cell : rows[r].first)
+            keep(cell);
+    for (std::size_t r = m_nextRow; r < rows.size(); ++r)
+        for (TableCell &cell : rows[r].first)
+            keep(cell);
+    for (const std::size_t index : m_keptFurther)
+        keep(m_table.m_further[index].cell);
+    m_block->append(m_kept);
+    m_block->shrinkToFit();
+    m_table.m_blocks[m_newSlot ^ 1u].reset();
+    m_table.m_slot = m_newSlot;
+    std::vector<FurtherCell>().swap(m_oldFurther);
+    m_finished = true;
 }
 
 } // namespace catalogue

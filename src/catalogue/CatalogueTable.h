@@ -1,8 +1,16 @@
 #pragma once
 
-#include <deque>
+#include "catalogue/LineSplit.h"
+#include "catalogue/RowList.h"
+#include "catalogue/TableCell.h"
+#include "catalogue/TextBlock.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace catalogue {
@@ -11,12 +19,23 @@ namespace catalogue {
 // counts of the rows and columns in use; it has no header rows or columns. Cells do not depend on the counts:
 // lowering a count erases nothing, and a cell outside the counts keeps its
 // text. A cell never written, or last written with empty text, reads empty.
-// Storage is a list of rows grown on demand up to the last row written with
-// text; a row holds its name and price cells in place and further columns in
-// a list of its own, made only for a row that has them. The rows are kept in
-// blocks, so that a large catalogue is never moved or copied as it grows.
+// Storage: the text of a loaded catalogue stays in one block, and a loaded
+// cell is a piece of it (8 bytes); a cell written by setCell holds a string
+// of its own. The name and price cells are kept in a list of rows grown on
+// demand up to the last row written with text, in chunks, so that a large
+// catalogue is never moved or copied as it grows; further columns are kept
+// apart, ordered by row and column, for the few rows that have them. A copy
+// of the table shares its text blocks, which never change once loaded.
 class CatalogueTable {
 public:
+    CatalogueTable() = default;
+    CatalogueTable(const CatalogueTable &other) = default;
+    CatalogueTable(CatalogueTable &&other) = default;
+    // On a failure (std::bad_alloc) the table is left as it was.
+    CatalogueTable &operator=(const CatalogueTable &other);
+    CatalogueTable &operator=(CatalogueTable &&other) = default;
+    ~CatalogueTable() = default;
+
     // Gives the rows in use, at least 1.
     int RowCount() const { return m_rowCount; }
     // Takes the rows in use; a value below 1 is taken as 1.
@@ -29,38 +48,94 @@ public:
 
     // Takes a column and a row, inside or outside the counts; gives the
     // cell's text (empty for a cell never written and for negative indexes).
-    // The reference is valid until the next setCell. Raises nothing.
-    const std::string &Cells(int col, int row) const;
+    // The text is valid until the table next changes (setCell, a load, an
+    // assignment). Raises nothing.
+    std::string_view Cells(int col, int row) const;
 
     // Takes a column and a row (non-negative, inside or outside the counts)
     // and the cell's new text. Raises std::out_of_range for a negative index,
-    // std::bad_alloc when memory runs out.
+    // std::bad_alloc when memory runs out. Writing a column from 2 on costs
+    // time in proportion to the further cells after it.
     void setCell(int col, int row, std::string text);
 
 private:
+    struct Row {
+        TableCell first[2];
+    };
+    // A cell from column 2 on; key is the row in the high and the column in
+    // the low 32 bits.
+    struct FurtherCell {
+        std::uint64_t key;
+        TableCell cell;
+    };
+    static std::uint64_t keyOf(std::size_t col, std::size_t row) { return (std::uint64_t(row) << 32) | col; }
+    static bool keyBelow(const FurtherCell &cell, std::uint64_t key);
+
+public:
+    // Writes a load's lines into the table, as pieces of the load's text
+    // block. Made with the table and the block; rows are written in order
+    // from 0, and finish() ends the load. Cells the load does not write keep
+    // their text: those that were pieces of the previous load's block are
+    // copied to the new block's end, and the previous block is freed, so a
+    // table holds one block after each load.
+    // When a call raises (std::bad_alloc), or the object goes without
+    // finish(), every cell of the table is left empty and the counts at 1 and
+    // 2.
+    class Loading {
+    public:
+        Loading(CatalogueTable &table, TextBlock block);
+        Loading(const Loading &) = delete;
+        Loading &operator=(const Loading &) = delete;
+        ~Loading();
+
+        // The load's block, which the caller fills; its bytes may move
+        // (growing) and be rewritten up to the row they belong to. The
+        // pieces of each row must lie within its size when finish() comes.
+        TextBlock &block() { return *m_block; }
+
+        // Takes the next row (0, then 1 and so on), where its line starts in
+        // the block and its fields in column order, their starts counted
+        // from the line's; writes field k into cell (k, row). The row's cells after its
+        // fields keep their text; the counts are the caller's.
+        void writeRow(int row, std::size_t lineStart, std::span<const FieldSpan> fields);
+
+        // Takes the remaining cells of the previous block into the new one.
+        void finish();
+
+    private:
+        TableCell pieceCell(std::size_t offset, std::size_t length) const;
+        TableCell ownedPiece(std::size_t offset, std::size_t length) const;
+        bool isOld(const TableCell &cell) const;
+        void keep(TableCell &cell);
+        void takeOldFurther(FurtherCell &old);
+        void takeOldFurtherBefore(std::uint64_t key);
+
+        CatalogueTable &m_table;
+        TextBlock *m_block;
+        unsigned m_newSlot;
+        // The further cells before the load, taken over in order.
+        std::vector<FurtherCell> m_oldFurther;
+        std::size_t m_nextOldFurther = 0;
+        std::size_t m_nextRow = 0;
+        // Where cells of the previous block are left, to be kept at the end:
+        // rows written by the load, further cells by their index.
+        std::vector<std::size_t> m_keptRows;
+        std::vector<std::size_t> m_keptFurther;
+        // The kept cells' bytes, to go after the block's text.
+        std::string m_kept;
+        bool m_finished = false;
+    };
+
+private:
+    std::string_view textOf(const TableCell &cell) const;
+    void clearAll() noexcept;
+
     int m_rowCount = 1;
     int m_colCount = 2;
-    struct Row {
-        Row() = default;
-        Row(const Row &other)
-            : first{other.first[0], other.first[1]},
-              further(other.further ? std::make_unique<std::vector<std::string>>(*other.further) : nullptr)
-        {
-        }
-        Row &operator=(const Row &other)
-        {
-            if (this != &other)
-                *this = Row(other);
-            return *this;
-        }
-        Row(Row &&) noexcept = default;
-        Row &operator=(Row &&) noexcept = default;
-        ~Row() = default;
-
-        std::string first[2];
-        std::unique_ptr<std::vector<std::string>> further;
-    };
-    std::deque<Row> m_rows;
+    RowList<Row> m_rows;
+    std::vector<FurtherCell> m_further;
+    std::shared_ptr<TextBlock> m_blocks[2];
+    unsigned m_slot = 0;
 };
 
 } // namespace catalogue

@@ -24,9 +24,8 @@ void TFormPelvarin05::CSVFileSelect(QObject *)
 {
     StringGridKauMono.setRowCount(1);
     StringGridKauMono.setColCount(2);
-    std::vector<std::string> fields;
     toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(kind()));
     toolkit::HostFileSource source(file);
-    catalogue::loadCatalogueLines(source, StringGridKauMono, fields);
+    catalogue::loadCatalogueLines(source, StringGridKauMono);
     file.close();
 }

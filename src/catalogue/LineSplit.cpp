@@ -2,30 +2,62 @@
 
 #include "common/Cp932Text.h"
 
+#include <array>
+#include <cstring>
+
 namespace catalogue {
 
 namespace {
 
+// What a byte is to the scan, looked up once per byte.
+enum ByteClass : unsigned char { Plain, Lead, Blank, Comma, Quote, End };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        classes[std::size_t(b)] = byte == 0x00            ? End
+            : common::isBlank(byte)                        ? Blank
+            : byte == ','                                  ? Comma
+            : byte == '"'                                  ? Quote
+            : common::isLeadByte(byte)                     ? Lead
+                                                           : Plain;
+    }
+    return classes;
+}();
+
+// Scans a line up to its end or its first 0x00 byte, which, once met,
+// becomes the end.
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view line)
-        : m_text(line.substr(0, line.find('\0')))
+    LineScanner(char *line, std::size_t length)
+        : m_text(line), m_size(length)
     {
     }
 
-    bool ended() const { return m_pos >= m_text.size(); }
-    unsigned char current() const { return static_cast<unsigned char>(m_text[m_pos]); }
-
-    // Length of the character at the scan position: 2 for a lead byte with
-    // a byte after it, else 1.
-    std::size_t characterLength() const
+    // The class of the byte at the scan position; End at the end.
+    unsigned char current()
     {
-        return common::isLeadByte(current()) && m_pos + 1 < m_text.size() ? 2 : 1;
+        if (m_pos >= m_size)
+            return End;
+        const unsigned char c = byteClasses[static_cast<unsigned char>(m_text[m_pos])];
+        if (c == End)
+            m_size = m_pos;
+        return c;
     }
+
+    // Steps over the character at the scan position, which is not the end:
+    // 2 bytes for a lead byte with a byte other than 0x00 after it, else 1.
+    void stepCharacter(unsigned char c)
+    {
+        m_pos += c == Lead && m_pos + 1 < m_size && m_text[m_pos + 1] != '\0' ? 2 : 1;
+    }
+
+    bool ended() { return current() == End; }
 
     void passBlanks()
     {
-        while (!ended() && common::isBlank(current()))
+        while (current() == Blank)
             ++m_pos;
     }
 
@@ -33,66 +65,80 @@ public:
     void passSeparator()
     {
         passBlanks();
-        if (!ended() && current() == ',') {
+        if (current() == Comma) {
             ++m_pos;
             passBlanks();
         }
     }
 
-    std::string unquotedField()
+    FieldSpan unquotedField()
     {
         const std::size_t start = m_pos;
-        while (!ended() && !common::isBlank(current()) && current() != ',')
-            m_pos += characterLength();
-        return std::string(m_text.substr(start, m_pos - start));
+        for (unsigned char c = current(); c == Plain || c == Lead || c == Quote; c = current())
+            stepCharacter(c);
+        return {start, m_pos - start};
     }
 
-    // The scan position is on the opening double quote.
-    std::string quotedField()
+    // The scan position is on the opening double quote. Each doubled quote
+    // becomes one: the text after it moves down over the second quote.
+    FieldSpan quotedField()
     {
-        std::string field;
         ++m_pos;
+        const std::size_t start = m_pos;
+        std::size_t end = m_pos; // the end of the field's text written so far
         std::size_t runStart = m_pos;
-        while (!ended()) {
-            if (current() != '"') {
-                m_pos += characterLength();
+        const auto takeRun = [&](std::size_t runEnd) {
+            if (end != runStart)
+                std::memmove(m_text + end, m_text + runStart, runEnd - runStart);
+            end += runEnd - runStart;
+        };
+        for (unsigned char c = current(); c != End; c = current()) {
+            if (c != Quote) {
+                stepCharacter(c);
                 continue;
             }
-            field.append(m_text.substr(runStart, m_pos + 1 - runStart)); // up to and with the quote
-            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '"') {
+            takeRun(m_pos + 1); // up to and with the quote
+            if (m_pos + 1 < m_size && m_text[m_pos + 1] == '"') {
                 m_pos += 2;
                 runStart = m_pos;
                 continue;
             }
-            field.pop_back(); // the closing quote
             ++m_pos;
-            return field;
+            return {start, end - 1 - start}; // without the closing quote
         }
-        field.append(m_text.substr(runStart));
-        if (!field.empty())
-            field.pop_back(); // no closing quote: the last byte is lost
-        return field;
+        takeRun(m_pos);
+        // No closing quote: the last byte is lost.
+        return {start, end > start ? end - 1 - start : 0};
     }
 
 private:
-    std::string_view m_text;
+    char *m_text;
+    std::size_t m_size;
     std::size_t m_pos = 0;
 };
 
 } // namespace
 
-void splitLine(std::string_view line, std::vector<std::string> &fields)
+void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields)
 {
     fields.clear();
-    LineScanner scanner(line);
+    LineScanner scanner(line, length);
     scanner.passBlanks();
-    while (!scanner.ended()) {
-        if (scanner.current() == '"')
-            fields.push_back(scanner.quotedField());
-        else
-            fields.push_back(scanner.unquotedField());
+    for (unsigned char c = scanner.current(); c != End; c = scanner.current()) {
+        fields.push_back(c == Quote ? scanner.quotedField() : scanner.unquotedField());
         scanner.passSeparator();
     }
+}
+
+void splitLine(std::string_view line, std::vector<std::string> &fields)
+{
+    std::string text(line);
+    std::vector<FieldSpan> spans;
+    splitLineInPlace(text.data(), text.size(), spans);
+    fields.clear();
+    fields.reserve(spans.size());
+    for (const FieldSpan &span : spans)
+        fields.emplace_back(text, span.start, span.length);
 }
 
 } // namespace catalogue

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,19 @@ namespace catalogue {
 // list's content with the fields in order (none for an empty or blank line).
 // Runs in time linear in the line's length. Raises only std::bad_alloc.
 void splitLine(std::string_view line, std::vector<std::string> &fields);
+
+// A field's text within its line: where it starts and how many bytes it has.
+struct FieldSpan {
+    std::size_t start;
+    std::size_t length;
+};
+
+// Splits a line as splitLine does, in place: takes the line's bytes, which
+// it may rewrite, their number and the list to fill; replaces the list's
+// content with each field's place in the rewritten line. Only a quoted field
+// with doubled quotes is rewritten, shorter, from its own first byte on; the
+// line's bytes outside the fields are unspecified afterwards.
+// Runs in time linear in the line's length. Raises only std::bad_alloc.
+void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields);
 
 } // namespace catalogue

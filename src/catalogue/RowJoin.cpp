@@ -38,9 +38,8 @@ void appendQuoted(std::string &line, std::string_view text)
     line += '"';
 }
 
-} // namespace
-
-std::string joinRow(std::span<const std::string> texts)
+template <typename Text>
+std::string joinTexts(std::span<const Text> texts)
 {
     std::string line;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -53,5 +52,11 @@ std::string joinRow(std::span<const std::string> texts)
     }
     return line;
 }
+
+} // namespace
+
+std::string joinRow(std::span<const std::string_view> texts) { return joinTexts(texts); }
+
+std::string joinRow(std::span<const std::string> texts) { return joinTexts(texts); }
 
 } // namespace catalogue

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace catalogue {
 
@@ -13,6 +14,7 @@ namespace catalogue {
 // before any of them is written whole and unchanged. The written texts are
 // separated by single commas; an empty text is written as nothing.
 // Takes the texts in column order; gives the line. Raises only std::bad_alloc.
+std::string joinRow(std::span<const std::string_view> texts);
 std::string joinRow(std::span<const std::string> texts);
 
 } // namespace catalogue

@@ -91,7 +91,7 @@ void TFormPelvarin05::ComponentCreate(QObject *)
                 return;
 
             auto *picture = new toolkit::ItemPicture(box);
-            const std::string &name = StringGridKauMono.Cells(0, r);
+            const std::string_view name = StringGridKauMono.Cells(0, r);
             try {
                 picture->setPicture(toolkit::loadPicture(common::picturePath(currentKind, name)));
             } catch (...) {

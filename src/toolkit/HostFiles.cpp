@@ -141,12 +141,13 @@ std::size_t HostFile::read(char *buffer, std::size_t capacity)
     return std::size_t(count);
 }
 
-std::size_t HostFile::reportedSize() const noexcept
+std::size_t HostFile::bytesLeft() const noexcept
 {
     struct stat status {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return 0;
-    return std::size_t(status.st_size);
+    const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
+    return position >= 0 && position < status.st_size ? std::size_t(status.st_size - position) : 0;
 }
 
 void HostFile::close()
@@ -169,6 +170,8 @@ std::size_t HostFileSource::read(char *buffer, std::size_t capacity)
     return m_file.read(buffer, capacity);
 }
 
+std::size_t HostFileSource::sizeHint() const { return m_file.bytesLeft(); }
+
 std::string readWholeFile(std::string_view cp932Path)
 {
     std::string bytes;
@@ -179,9 +182,9 @@ std::string readWholeFile(std::string_view cp932Path)
 void readWholeFile(std::string_view cp932Path, std::string &bytes)
 {
     HostFile file = HostFile::openForReading(cp932Path);
-    // One byte beyond the reported size, so that the read finding the end
+    // One byte beyond the size the host reports, so that the read finding the end
     // needs no larger buffer.
-    bytes.resize(file.reportedSize() + 1);
+    bytes.resize(file.bytesLeft() + 1);
     constexpr std::size_t ChunkBytes = 64 * 1024;
     std::size_t size = 0;
     while (true) {

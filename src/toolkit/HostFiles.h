@@ -54,11 +54,10 @@ public:
     // EInOutError when the read fails (code 5 for a folder).
     std::size_t read(char *buffer, std::size_t capacity);
 
-    // The file's size as the host reports it now: 0 for a file whose size
-    // the host does not know (not a regular file) or will not tell. A hint
-    // for the buffer to read into; the file may still grow or shrink.
+    // Gives the bytes from the read position to the end of the file as the
+    // host tells them now, 0 for what is not a regular file or on a failure.
     // Raises nothing.
-    std::size_t reportedSize() const noexcept;
+    std::size_t bytesLeft() const noexcept;
 
     // Closes the file; the file is released also when the close reports a
     // failure, which raises EInOutError. Closing a closed file does nothing.
@@ -77,6 +76,8 @@ public:
     explicit HostFileSource(HostFile &file) : m_file(file) {}
     // As HostFile::read.
     std::size_t read(char *buffer, std::size_t capacity) override;
+    // As HostFile::bytesLeft.
+    std::size_t sizeHint() const override;
 
 private:
     HostFile &m_file;

@@ -60,8 +60,7 @@ void load(catalogue::CatalogueTable &table, common::ByteSource &source)
 {
     table.setRowCount(1);
     table.setColCount(2);
-    std::vector<std::string> fields;
-    catalogue::loadCatalogueLines(source, table, fields);
+    catalogue::loadCatalogueLines(source, table);
 }
 
 void load(catalogue::CatalogueTable &table, const QByteArray &file, std::size_t chunk = 64 * 1024)
@@ -73,7 +72,7 @@ void load(catalogue::CatalogueTable &table, const QByteArray &file, std::size_t 
 
 QByteArray cell(const catalogue::CatalogueTable &table, int col, int row)
 {
-    const std::string &text = table.Cells(col, row);
+    const std::string_view text = table.Cells(col, row);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
@@ -88,6 +87,19 @@ QList<QByteArrayList> rowsOf(const catalogue::CatalogueTable &table)
         rows << row;
     }
     return rows;
+}
+
+// Cells 0..cols-1 of rows 0..rows-1, inside the counts or not.
+QList<QByteArrayList> gridOf(const catalogue::CatalogueTable &table, int cols, int rows)
+{
+    QList<QByteArrayList> grid;
+    for (int r = 0; r < rows; ++r) {
+        QByteArrayList row;
+        for (int c = 0; c < cols; ++c)
+            row << cell(table, c, r);
+        grid << row;
+    }
+    return grid;
 }
 
 // A table holding the given rows, as an earlier load would leave it.
@@ -233,6 +245,115 @@ private Q_SLOTS:
         QCOMPARE(cell(table, 0, 0), name);
         QCOMPARE(cell(table, 1, 0), QByteArray("5"));
         QCOMPARE(cell(table, 0, 1), QByteArray("B"));
+    }
+
+    // A field with doubled quotes is rewritten within the loaded text: the
+    // fields after it, on its line and the next, keep their bytes.
+    void doubledQuotes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+        QTest::addColumn<std::size_t>("chunk");
+
+        struct Case {
+            const char *name;
+            QByteArray file;
+            QList<QByteArrayList> rows;
+        };
+        const QList<Case> cases{
+            {"one inside", raw("\"A\"\"B\",1"), {{"A\"B", "1"}}},
+            {"quotes only", raw("\"\"\"\",\"\"\"\"\"\""), {{"\"", "\"\""}}},
+            {"fields after it", raw("\"a\"\"\",x,\"\"\"b\"\"\",y"), {{"a\"", "x", "\"b\"", "y"}}},
+            {"line after it", raw("\"A\"\"B\",1\r\n\"C\"\"D\"\"\",2\r\nE,3"),
+             {{"A\"B", "1"}, {"C\"D\"", "2"}, {"E", "3"}}},
+            {"double-byte text", sj(u"\"り\"\"ん\"\"\" ご,\"ソ\"\"表\""),
+             {{sj(u"り\"ん\""), sj(u"ご"), sj(u"ソ\"表")}}},
+            {"no closing quote", raw("\"A\"\"B\r\nC,\"\"\"D"), {{"A\"", ""}, {"C", "\""}}},
+        };
+        for (const Case &c : cases)
+            for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(64 * 1024)})
+                QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
+    }
+
+    void doubledQuotes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QByteArrayList>, rows);
+        QFETCH(std::size_t, chunk);
+        catalogue::CatalogueTable table;
+        load(table, file, chunk);
+        QCOMPARE(rowsOf(table), rows);
+    }
+
+    // Loads one after the other into one table: the cells a load does not
+    // write keep the text of the load that wrote them, over any number of
+    // loads, and cells written by other code keep theirs.
+    void cellsKeptOverLoads_data()
+    {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QList<QByteArrayList>>("grid");
+
+        const QByteArray first = raw("A,1,x,y\r\nB,2,z\r\n\"C\"\"c\",3\r\nD,4,w");
+        QTest::newRow("shorter lines, fewer rows")
+            << QByteArrayList{first, raw("E\r\nF,6,\"q\"\"r\"")}
+            << QList<QByteArrayList>{{"E", "1", "x", "y"}, {"F", "6", "q\"r", ""}, {"C\"c", "3", "", ""},
+                                     {"D", "4", "w", ""}, {"", "", "", ""}};
+        QTest::newRow("kept twice")
+            << QByteArrayList{first, raw("E\r\nF,6,\"q\"\"r\""), raw("G,7")}
+            << QList<QByteArrayList>{{"G", "7", "x", "y"}, {"F", "6", "q\"r", ""}, {"C\"c", "3", "", ""},
+                                     {"D", "4", "w", ""}, {"", "", "", ""}};
+        QTest::newRow("empty fields overwrite")
+            << QByteArrayList{first, raw(",,,\r\n\"\",\"\",\"\",\"\"")}
+            << QList<QByteArrayList>{{"", "", "", "y"}, {"", "", "", ""}, {"C\"c", "3", "", ""},
+                                     {"D", "4", "w", ""}, {"", "", "", ""}};
+        QTest::newRow("longer file")
+            << QByteArrayList{raw("A,1,x"), raw("B\r\nC,3\r\nD,4,5,6\r\nE")}
+            << QList<QByteArrayList>{{"B", "1", "x", ""}, {"C", "3", "", ""}, {"D", "4", "5", "6"},
+                                     {"E", "", "", ""}, {"", "", "", ""}};
+        QTest::newRow("empty file between")
+            << QByteArrayList{first, raw(""), raw("H")}
+            << QList<QByteArrayList>{{"H", "1", "x", "y"}, {"B", "2", "z", ""}, {"C\"c", "3", "", ""},
+                                     {"D", "4", "w", ""}, {"", "", "", ""}};
+    }
+
+    void cellsKeptOverLoads()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QList<QByteArrayList>, grid);
+        for (std::size_t chunk : {std::size_t(1), std::size_t(64 * 1024)}) {
+            catalogue::CatalogueTable table;
+            for (const QByteArray &file : files)
+                load(table, file, chunk);
+            QCOMPARE(gridOf(table, 4, 5), grid);
+        }
+    }
+
+    // Cells written over loaded ones, and a copy of the table made before
+    // the next load, which goes on reading the text it had.
+    void writtenCellsAndCopiesOverLoads()
+    {
+        catalogue::CatalogueTable table;
+        load(table, raw("A,1,x\r\nB,2\r\nC,3,\"z\"\"\""));
+        table.setCell(0, 0, "own");
+        table.setCell(2, 0, "");
+        table.setCell(1, 1, "two");
+        table.setCell(3, 1, "far");
+        table.setCell(0, 3, "new row");
+        const QList<QByteArrayList> written{
+            {"own", "1", "", ""}, {"B", "two", "", "far"}, {"C", "3", "z\"", ""}, {"new row", "", "", ""}};
+        QCOMPARE(gridOf(table, 4, 4), written);
+
+        const catalogue::CatalogueTable copy(table);
+        load(table, raw("D\r\nE,5,6"));
+        QCOMPARE(gridOf(table, 4, 4), (QList<QByteArrayList>{{"D", "1", "", ""}, {"E", "5", "6", "far"},
+                                                              {"C", "3", "z\"", ""}, {"new row", "", "", ""}}));
+        QCOMPARE(gridOf(copy, 4, 4), written);
+
+        table.setCell(2, 2, "over");
+        load(table, raw("F"));
+        QCOMPARE(gridOf(table, 4, 4), (QList<QByteArrayList>{{"F", "1", "", ""}, {"E", "5", "6", "far"},
+                                                              {"C", "3", "over", ""}, {"new row", "", "", ""}}));
+        QCOMPARE(gridOf(copy, 4, 4), written);
     }
 
     // Nothing after the first 0x1A is read: the failing read is never made.

@@ -10,7 +10,7 @@
 namespace {
 QByteArray cell(const catalogue::CatalogueTable &table, int col, int row)
 {
-    const std::string &text = table.Cells(col, row);
+    const std::string_view text = table.Cells(col, row);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 } // namespace

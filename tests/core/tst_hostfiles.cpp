@@ -375,8 +375,7 @@ private Q_SLOTS:
         toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(testing::sj(u"くだもの")));
         toolkit::HostFileSource source(file);
         catalogue::CatalogueTable table;
-        std::vector<std::string> fields;
-        catalogue::loadCatalogueLines(source, table, fields);
+        catalogue::loadCatalogueLines(source, table);
         file.close();
         QCOMPARE(table.RowCount(), 2);
         QCOMPARE(qbytes(table.Cells(0, 1)), sj(u"バナナ"));

@@ -157,8 +157,7 @@ void SheetsTest::totals()
     table.setRowCount(1);
     table.setColCount(2);
     Bytes source(catalogue);
-    std::vector<std::string> fields;
-    catalogue::loadCatalogueLines(source, table, fields);
+    catalogue::loadCatalogueLines(source, table);
     std::vector<std::string_view> prices;
     for (int r = 0; r < table.RowCount(); ++r)
         prices.push_back(table.Cells(1, r));

@@ -20,7 +20,7 @@ QString fromSj(std::string_view bytes);
 // The code page 932 bytes of a text written in the test source, as a QByteArray.
 QByteArray sjBytes(QStringView text);
 // A std::string's bytes as a QByteArray.
-inline QByteArray qbytes(const std::string &b) { return QByteArray(b.data(), qsizetype(b.size())); }
+inline QByteArray qbytes(std::string_view b) { return QByteArray(b.data(), qsizetype(b.size())); }
 // The bytes of a literal, 0x00 bytes included.
 template <std::size_t N>
 QByteArray raw(const char (&text)[N])

@@ -64,8 +64,8 @@ void CatalogueSelectTest::failedLoads()
     TFormPelvarin05 window;
     const int rowsBefore = window.StringGridKauMono.RowCount();
     QVERIFY(rowsBefore > 1);
-    const std::string firstName = window.StringGridKauMono.Cells(0, 0);
-    const std::string lastName = window.StringGridKauMono.Cells(0, rowsBefore - 1);
+    const std::string firstName(window.StringGridKauMono.Cells(0, 0));
+    const std::string lastName(window.StringGridKauMono.Cells(0, rowsBefore - 1));
 
     if (setup == QStringLiteral("remove folder"))
         QVERIFY(QDir(QStringLiteral("買う物")).removeRecursively());

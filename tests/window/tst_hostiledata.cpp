@@ -281,13 +281,12 @@ void HostileDataTest::randomCatalogueBytes()
     // The table as the start-up load of いろいろ and then this load leave it:
     // a line of one field keeps the price of the earlier load.
     catalogue::CatalogueTable expected;
-    std::vector<std::string> fields;
     MemorySource startUp(testing::readFile(u"買う物/いろいろ.csv"_s));
-    catalogue::loadCatalogueLines(startUp, expected, fields);
+    catalogue::loadCatalogueLines(startUp, expected);
     expected.setRowCount(1);
     expected.setColCount(2);
     MemorySource source(bytes);
-    catalogue::loadCatalogueLines(source, expected, fields);
+    catalogue::loadCatalogueLines(source, expected);
     const catalogue::CatalogueTable &table = window().StringGridKauMono;
     QVERIFY(expected.RowCount() > 10);
     QCOMPARE(table.RowCount(), expected.RowCount());
@@ -397,7 +396,7 @@ void HostileDataTest::kindEndingInLeadByteNamesNoOtherKind()
     const QStringList entries = entriesOf(window().ComboBoxKauMonoShurui);
     QCOMPARE(entries.size(), 2);
     QVERIFY(entries.at(0) != entries.at(1));
-    const std::string firstName = window().StringGridKauMono.Cells(0, 0);
+    const std::string firstName(window().StringGridKauMono.Cells(0, 0));
 
     loadKind(entries.at(0));
     QCOMPARE(m_answerer->texts(), QStringList{u"ファイルが見つかりません."_s});
@@ -498,7 +497,7 @@ void HostileDataTest::catalogueNames()
     kind.replace(u"{cwd}"_s, QDir::currentPath());
     testing::writeFile(planted, "X,999\r\n");
     startWindow();
-    const std::string firstName = window().StringGridKauMono.Cells(0, 0);
+    const std::string firstName(window().StringGridKauMono.Cells(0, 0));
     loadKind(kind);
     if (message.isEmpty()) {
         QCOMPARE(m_answerer->texts(), QStringList());
