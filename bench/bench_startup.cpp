@@ -7,8 +7,9 @@
 // reported too, without a goal.
 // Memory: each run also prints its peak resident set (VmHWM) at its first
 // paint; the window's median is held against that of the same label showing
-// a Japanese caption in the window's font (bench_startup_label --japanese),
-// run alternately with the others. Goal: at most 1.2 times that floor.
+// a Japanese caption in the window's font, in a window of the main window's
+// client size (bench_startup_label --japanese), run alternately with the
+// others. Goal: at most 1.2 times that floor.
 
 #include "BenchSupport.h"
 

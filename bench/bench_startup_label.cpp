@@ -2,8 +2,11 @@
 // same steps noted and ending at its first paint (see FirstPaint.h); run by
 // bench_startup. With the argument "--japanese" the label shows a Japanese
 // caption in the window's font (the sheet font at the window's 12 pixels,
-// with the substitutes toolkit::prepareApplication sets), the floor of the
-// window's memory: the fonts and text shaping every Japanese window needs.
+// where the substitutes toolkit::prepareApplication names stand in for it)
+// and is as large as the window's client area (1036 x 767 at 96 dots per
+// inch), the floor of the window's memory: the fonts and text shaping every
+// Japanese window needs, and the raster that holds what a window of that
+// size shows.
 
 #include "FirstPaint.h"
 
@@ -28,6 +31,7 @@ int main(int argc, char *argv[])
         font.setStyleHint(QFont::TypeWriter);
         label.setFont(font);
         label.setText(QStringLiteral("何円払えばいいでしょう。"));
+        label.resize(1036, 767);
     }
     bench::stamp("window");
     bench::quitAtFirstPaint(label);

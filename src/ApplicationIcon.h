@@ -12,6 +12,6 @@ inline constexpr char16_t DesktopEntryId[] = u"io.github.pelvarin.pelvarin05";
 // Gives the application's icon from the program's resources: the 32 x 32
 // picture in 16 colours that the window shows, with larger pictures of the
 // same drawing (48, 64, 128 and 256 pixels) for desktops that want them.
-// The pictures are read once, at the first call, and shared by every later
-// one. Raises nothing.
+// Each picture is read when a size it serves is first asked for, and shared by
+// every icon this gives. Raises nothing.
 QIcon applicationIcon();
