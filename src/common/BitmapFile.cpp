@@ -3,8 +3,10 @@
 #include "common/Failure.h"
 #include "common/Messages.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace common {
 
@@ -139,7 +141,18 @@ std::optional<Bitmap24Layout> findBitmap24Layout(std::string_view fileBytes)
 
 void convertBitmap24Row(const unsigned char *row, int width, std::uint32_t *out)
 {
-    for (int x = 0; x < width; ++x, row += 3)
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time: blue, green, red and the next pixel's blue,
+        // which the alpha byte covers. The last pixel is read by bytes, as
+        // the row may end right after it.
+        for (; x + 1 < width; ++x, row += 3) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row, sizeof pixel);
+            out[x] = pixel | 0xff000000u;
+        }
+    }
+    for (; x < width; ++x, row += 3)
         out[x] = 0xff000000u | std::uint32_t(row[2]) << 16 | std::uint32_t(row[1]) << 8 | row[0];
 }
 
