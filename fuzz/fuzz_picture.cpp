@@ -1,22 +1,29 @@
-// A picture file's bytes through the checks before decoding and Qt's bitmap
-// decoder, as the program loads a picture. A file is refused with EReadError
-// or EInvalidGraphic, or gives a picture of the size its header states,
-// within the program's limits; no other failure may come out.
+// A picture file's bytes through the checks before decoding and the decoders,
+// as the program loads a picture. A file is refused with EReadError or
+// EInvalidGraphic, or gives a picture of the size its header states, within
+// the program's limits; no other failure may come out. Where the program
+// decodes a 24-bit bitmap itself, Qt's reader must give the same picture from
+// the same bytes, and refuse none that the program accepts.
 // Qt's decoder is not instrumented for coverage: a mutator that keeps the
 // file header sound and a branch per kind of decoded picture steer the
 // search instead.
 
 #include "FuzzCheck.h"
 
+#include "common/BitmapFile.h"
 #include "common/Failure.h"
 #include "toolkit/PictureLoader.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -49,6 +56,16 @@ volatile int lastLandmark = 0;
     case QImage::Format_RGB888: return mark + 80;
     default: return mark + 90;
     }
+}
+
+// The picture Qt's reader makes of the bytes; null when it refuses them.
+QImage readWithQt(const std::uint8_t *data, std::size_t size)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "bmp");
+    return reader.read();
 }
 
 } // namespace
@@ -93,9 +110,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    // The bitmaps the program decodes itself when the checks pass. Qt's reader
+    // leaves rows it cannot read unset, so only these are compared with it.
+    const bool ownDecoding = common::findBitmap24Layout(bytes).has_value();
     QImage picture;
     try {
-        picture = toolkit::decodePicture(std::string_view(reinterpret_cast<const char *>(data), size));
+        picture = toolkit::decodePicture(bytes);
     } catch (const EReadError &) {
         FUZZ_REQUIRE(size > 0 && size < 14);
         return 0;
@@ -118,5 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_REQUIRE(picture.height() == (height < 0 ? -height : height));
     FUZZ_REQUIRE(picture.width() <= 32768 && picture.height() <= 32768);
     FUZZ_REQUIRE(std::int64_t(picture.width()) * picture.height() * 4 <= std::int64_t(256) * 1024 * 1024);
+    if (ownDecoding) {
+        const QImage expected = readWithQt(data, size);
+        FUZZ_REQUIRE(!expected.isNull());
+        FUZZ_REQUIRE(picture.format() == expected.format());
+        FUZZ_REQUIRE(picture.dotsPerMeterX() == expected.dotsPerMeterX());
+        FUZZ_REQUIRE(picture.dotsPerMeterY() == expected.dotsPerMeterY());
+        FUZZ_REQUIRE(picture.size() == expected.size());
+        // Byte for byte: comparing pictures would let the unused byte of
+        // 32-bit pixels without alpha differ.
+        const std::size_t rowBytes = std::size_t(picture.width()) * 4;
+        for (int y = 0; y < picture.height(); ++y)
+            FUZZ_REQUIRE(std::memcmp(picture.constScanLine(y), expected.constScanLine(y), rowBytes) == 0);
+    }
     return 0;
 }

@@ -3,8 +3,10 @@
 #include "common/Failure.h"
 #include "common/Messages.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace common {
 
@@ -13,6 +15,7 @@ namespace {
 constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t PixelOffsetAt = 10;   // bfOffBits within the file header
 constexpr std::size_t CoreHeaderSize = 12;  // OS/2 1.x header: 16-bit sizes
+constexpr std::size_t InfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr std::int64_t MaxSide = 32768;
 constexpr std::int64_t MaxPixelBytes = std::int64_t(256) * 1024 * 1024;
 
@@ -98,6 +101,59 @@ BitmapStart checkBitmapStart(std::string_view fileBytes)
     if (pixelOffset > size)
         refuse();
     return BitmapStart::Bitmap;
+}
+
+std::optional<Bitmap24Layout> findBitmap24Layout(std::string_view fileBytes)
+{
+    constexpr std::size_t HeadersEnd = FileHeaderSize + InfoHeaderSize;
+    if (fileBytes.size() < HeadersEnd || fileBytes[0] != 'B' || fileBytes[1] != 'M')
+        return std::nullopt;
+    constexpr std::size_t Info = FileHeaderSize;
+    const std::uint32_t infoSize = readU32(fileBytes, Info);
+    const std::uint32_t planes = readU16(fileBytes, Info + 12);
+    const std::uint32_t bitsPerPixel = readU16(fileBytes, Info + 14);
+    const std::uint32_t compression = readU32(fileBytes, Info + 16);
+    if (infoSize != InfoHeaderSize || planes != 1 || bitsPerPixel != 24 || compression != 0)
+        return std::nullopt;
+
+    const std::int64_t width = std::int32_t(readU32(fileBytes, Info + 4));
+    const std::int64_t height = std::int32_t(readU32(fileBytes, Info + 8));
+    const std::int64_t rows = height < 0 ? -height : height;
+    if (width <= 0 || rows == 0 || width > MaxSide || rows > MaxSide || width * rows * 4 > MaxPixelBytes)
+        return std::nullopt;
+
+    const std::uint64_t pixelsAt = readU32(fileBytes, PixelOffsetAt);
+    const std::uint64_t rowBytes = (std::uint64_t(width) * 3 + 3) / 4 * 4;
+    if (pixelsAt < HeadersEnd || pixelsAt > fileBytes.size()
+        || (fileBytes.size() - pixelsAt) / rowBytes < std::uint64_t(rows))
+        return std::nullopt;
+
+    Bitmap24Layout layout;
+    layout.width = int(width);
+    layout.height = int(rows);
+    layout.topDown = height < 0;
+    layout.pixelsAt = std::size_t(pixelsAt);
+    layout.rowBytes = std::size_t(rowBytes);
+    layout.dotsPerMeterX = std::int32_t(readU32(fileBytes, Info + 24));
+    layout.dotsPerMeterY = std::int32_t(readU32(fileBytes, Info + 28));
+    return layout;
+}
+
+void convertBitmap24Row(const unsigned char *row, int width, std::uint32_t *out)
+{
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time: blue, green, red and the next pixel's blue,
+        // which the alpha byte covers. The last pixel is read by bytes, as
+        // the row may end right after it.
+        for (; x + 1 < width; ++x, row += 3) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row, sizeof pixel);
+            out[x] = pixel | 0xff000000u;
+        }
+    }
+    for (; x < width; ++x, row += 3)
+        out[x] = 0xff000000u | std::uint32_t(row[2]) << 16 | std::uint32_t(row[1]) << 8 | row[0];
 }
 
 } // namespace common

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using testing::putU16;
 using testing::putU32;
@@ -33,6 +34,24 @@ QByteArray bitmap(std::uint32_t infoSize, std::int32_t width, std::int32_t heigh
 QByteArray withPixelOffset(QByteArray b, std::uint32_t offset)
 {
     patchU32(b, PixelOffsetAt, offset);
+    return b;
+}
+
+void patchU16(QByteArray &b, int at, std::uint32_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+QByteArray withU16(QByteArray b, int at, std::uint32_t v)
+{
+    patchU16(b, at, v);
+    return b;
+}
+
+QByteArray withU32(QByteArray b, int at, std::uint32_t v)
+{
+    patchU32(b, at, v);
     return b;
 }
 
@@ -152,6 +171,96 @@ private Q_SLOTS:
             QCOMPARE(testing::fromSj(message), QStringLiteral(u"ストリームからの読み込みエラー"));
         if (outcome == QStringLiteral("invalid"))
             QCOMPARE(testing::fromSj(message), QStringLiteral(u"ビットマップイメージが不正です"));
+    }
+
+    void findBitmap24Layout_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("topDown");
+        QTest::addColumn<int>("pixelsAt");
+        QTest::addColumn<int>("rowBytes");
+
+        // 3 x 2 pixels: rows of 9 bytes padded to 12.
+        const QByteArray plain = bitmap(40, 3, 2, 24);
+        QTest::newRow("bottom-up") << plain << true << 3 << 2 << false << 54 << 12;
+        QTest::newRow("top-down") << bitmap(40, 3, -2, 24) << true << 3 << 2 << true << 54 << 12;
+        for (int width = 1; width <= 5; ++width) {
+            const int rowBytes = (3 * width + 3) / 4 * 4;
+            QTest::addRow("width %d", width) << bitmap(40, width, 1, rowBytes) << true << width << 1 << false << 54
+                                             << rowBytes;
+        }
+        QTest::newRow("pixel data after a gap") << withPixelOffset(bitmap(40, 3, 2, 30), 60) << true << 3 << 2
+                                                << false << 60 << 12;
+        QTest::newRow("bytes after the pixel data") << bitmap(40, 3, 2, 25) << true << 3 << 2 << false << 54 << 12;
+
+        // Everything else is left to the general decoder.
+        QTest::newRow("last row's padding missing") << plain.left(plain.size() - 1) << false << 0 << 0 << false
+                                                    << 0 << 0;
+        QTest::newRow("a row missing") << plain.left(plain.size() - 12) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("headers only") << bitmap(40, 3, 2, 0) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("gap leaves a row short") << withPixelOffset(plain, 58) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("pixel offset inside the headers") << withPixelOffset(plain, 53) << false << 0 << 0 << false
+                                                         << 0 << 0;
+        QTest::newRow("pixel offset past the end") << withPixelOffset(plain, 0xFFFFFFFFu) << false << 0 << 0
+                                                   << false << 0 << 0;
+        QTest::newRow("core header") << bitmap(12, 3, 2, 24) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("v4 header") << bitmap(108, 3, 2, 24) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("32 bits") << withU16(bitmap(40, 3, 2, 24), 28, 32) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("8 bits") << withU16(plain, 28, 8) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("two planes") << withU16(plain, 26, 2) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("RLE8") << withU32(plain, 30, 1) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("bit fields") << withU32(plain, 30, 3) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("width 0") << bitmap(40, 0, 2, 24) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("width -3") << bitmap(40, -3, 2, 24) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("height 0") << bitmap(40, 3, 0, 24) << false << 0 << 0 << false << 0 << 0;
+        QTest::newRow("height lowest int") << bitmap(40, 3, std::numeric_limits<std::int32_t>::min(), 24) << false
+                                           << 0 << 0 << false << 0 << 0;
+        QTest::newRow("no BM") << plain.left(54).replace(0, 2, "XX") + plain.mid(54) << false << 0 << 0 << false
+                               << 0 << 0;
+        QTest::newRow("info header cut short") << plain.left(53) << false << 0 << 0 << false << 0 << 0;
+    }
+
+    void findBitmap24Layout()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, found);
+
+        const std::string bytes = testing::bytes(content);
+        const std::optional<common::Bitmap24Layout> layout = common::findBitmap24Layout(bytes);
+        QCOMPARE(layout.has_value(), found);
+        if (!found)
+            return;
+        QTEST(layout->width, "width");
+        QTEST(layout->height, "height");
+        QTEST(layout->topDown, "topDown");
+        QTEST(int(layout->pixelsAt), "pixelsAt");
+        QTEST(int(layout->rowBytes), "rowBytes");
+    }
+
+    void findBitmap24LayoutResolution()
+    {
+        QByteArray content = bitmap(40, 1, 1, 4);
+        patchU32(content, 38, 3780);
+        patchU32(content, 42, 0xFFFFFFFFu);
+        const std::optional<common::Bitmap24Layout> layout = common::findBitmap24Layout(testing::bytes(content));
+        QVERIFY(layout);
+        QCOMPARE(layout->dotsPerMeterX, 3780);
+        QCOMPARE(layout->dotsPerMeterY, -1);
+    }
+
+    void convertBitmap24Row()
+    {
+        // Blue, green, red for each pixel; the bytes after the second pixel
+        // are padding and stay unread.
+        const unsigned char row[8] = {0x01, 0x02, 0x03, 0xfe, 0x80, 0x00, 0x55, 0x55};
+        std::uint32_t out[3] = {0, 0, 0x12345678u};
+        common::convertBitmap24Row(row, 2, out);
+        QCOMPARE(out[0], 0xff030201u);
+        QCOMPARE(out[1], 0xff0080feu);
+        QCOMPARE(out[2], 0x12345678u);
     }
 
     void messagesAreCodePage932()
