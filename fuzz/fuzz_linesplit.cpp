@@ -8,8 +8,13 @@
 //    comma or the closing quote after it as its trail byte).
 // The fields a split gives always meet both conditions but the last may
 // end in a lone lead byte, so they take the round trip too.
+//
+// The splitter gives exactly the fields of the character-by-character
+// splitter it replaced (ReferenceLineSplit.h), for the input as a line and
+// for a first part of it read inside the whole input.
 
 #include "FuzzCheck.h"
+#include "ReferenceLineSplit.h"
 
 #include "common/Cp932Text.h"
 #include "catalogue/LineSplit.h"
@@ -50,6 +55,24 @@ bool takesRoundTrip(const std::vector<std::string> &texts)
     return true;
 }
 
+// Takes a buffer, the length of the line at its start and how many of its
+// bytes the splitter may read; checks the fields against the reference's.
+void checkAgainstReference(std::string_view buffer, std::size_t length, std::size_t readable)
+{
+    std::string expectedText(buffer.substr(0, length));
+    std::vector<catalogue::FieldSpan> expected;
+    reference::splitLineInPlace(expectedText.data(), expectedText.size(), expected);
+    std::string text(buffer.substr(0, readable));
+    std::vector<catalogue::FieldSpan> fields{{0, 1}};
+    catalogue::splitLineInPlace(text.data(), length, readable, fields);
+    FUZZ_REQUIRE(fields.size() == expected.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        FUZZ_REQUIRE(fields[i].start + fields[i].length <= length);
+        FUZZ_REQUIRE(std::string_view(text).substr(fields[i].start, fields[i].length)
+                     == std::string_view(expectedText).substr(expected[i].start, expected[i].length));
+    }
+}
+
 void checkRoundTrip(const std::vector<std::string> &texts)
 {
     const std::string line = catalogue::joinRow(texts);
@@ -69,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     // The input as one line.
     const std::string_view line(reinterpret_cast<const char *>(data), size);
+    checkAgainstReference(line, size, size);
+    if (size > 0)
+        checkAgainstReference(line, data[0] % size, size);
     std::vector<std::string> fields{"left from before"};
     catalogue::splitLine(line, fields);
     std::size_t fieldBytes = 0;

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace catalogue {
 
 namespace {
@@ -21,6 +25,24 @@ constexpr std::size_t ReadBytes = 128 * 1024;
 constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
+
+// Takes the text, where to search from and the number of bytes read; gives
+// the place of the first carriage return from there on, or the number when
+// there is none. Lines are short: 16 bytes at a time in place, rather than a
+// call per line.
+std::size_t findCarriageReturn(const char *text, std::size_t from, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))));
+        if (found != 0)
+            return from + std::size_t(__builtin_ctz(found));
+    }
+#endif
+    const void *cr = std::memchr(text + from, CarriageReturn, size - from);
+    return cr ? std::size_t(static_cast<const char *>(cr) - text) : size;
+}
 
 // Splits the lines of the block's bytes as they arrive and writes them into
 // the table, row after row.
@@ -41,39 +63,43 @@ public:
             while (m_pos < size && static_cast<unsigned char>(text[m_pos]) <= 0x20)
                 ++m_pos;
             if (m_pos == size)
-                return;
+                break;
             const std::size_t start = m_pos;
             m_searchFrom = std::max(m_searchFrom, start);
-            const void *cr = std::memchr(text + m_searchFrom, CarriageReturn, size - m_searchFrom);
-            std::size_t end = size;
-            if (cr) {
-                end = std::size_t(static_cast<const char *>(cr) - text);
+            const std::size_t cr = findCarriageReturn(text, m_searchFrom, size);
+            std::size_t end = cr;
+            if (cr < size) {
                 if (end + 1 == size && !atEnd) {
                     m_searchFrom = end;
-                    return;
+                    break;
                 }
             } else if (!atEnd) {
                 m_searchFrom = size;
-                return;
+                break;
             }
-            m_pos = cr ? end + 1 : size;
+            m_pos = cr < size ? end + 1 : size;
             if (m_pos < size && text[m_pos] == LineFeed)
                 ++m_pos;
-            writeLine(text, start, end);
+            writeLine(text, start, end, size);
         }
+        // The counts are set once for the lines written here.
+        if (m_widest > m_table.ColCount())
+            m_table.setColCount(m_widest);
+        if (m_row > 0)
+            m_table.setRowCount(m_row);
     }
 
     // The first byte not yet written or passed over.
     std::size_t position() const { return m_pos; }
 
 private:
-    void writeLine(char *text, std::size_t start, std::size_t end)
+    // Takes also the number of bytes read, which the split may read past
+    // the line's end.
+    void writeLine(char *text, std::size_t start, std::size_t end, std::size_t size)
     {
-        splitLineInPlace(text + start, end - start, m_fields);
+        splitLineInPlace(text + start, end - start, size - start, m_fields);
         const std::size_t count = std::min<std::size_t>(m_fields.size(), std::numeric_limits<int>::max());
-        if (int(count) > m_table.ColCount())
-            m_table.setColCount(int(count));
-        m_table.setRowCount(m_row + 1);
+        m_widest = std::max(m_widest, int(count));
         m_loading.writeRow(m_row, start, std::span<const FieldSpan>(m_fields.data(), count));
         ++m_row;
     }
@@ -84,6 +110,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_searchFrom = 0;
     int m_row = 0;
+    int m_widest = 0;
 };
 
 } // namespace

@@ -158,10 +158,16 @@ void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span
     if (m_nextOldFurther < m_oldFurther.size())
         takeOldFurtherBefore(keyOf(0, r));
 
-    const bool text = (count > 0 && fields[0].length > 0) || (count > 1 && fields[1].length > 0);
-    if (r >= rows.size() && text)
-        rows.resize(r + 1);
-    if (r < rows.size()) {
+    if (r >= rows.size()) {
+        // A new row: made with its cells, and only when it has text.
+        const std::size_t name = count > 0 ? fields[0].length : 0;
+        const std::size_t price = count > 1 ? fields[1].length : 0;
+        if (name > 0 || price > 0) {
+            rows.resize(r);
+            rows.pushBack(Row{{name > 0 ? pieceCell(lineStart + fields[0].start, name) : TableCell(),
+                               price > 0 ? pieceCell(lineStart + fields[1].start, price) : TableCell()}});
+        }
+    } else {
         Row &stored = rows[r];
         bool kept = false;
         for (std::size_t c = 0; c < InPlaceColumns; ++c) {

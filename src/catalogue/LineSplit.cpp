@@ -5,59 +5,63 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace catalogue {
 
 namespace {
 
-// What a byte is to the scan, looked up once per byte.
-enum ByteClass : unsigned char { Plain, Lead, Blank, Comma, Quote, End };
-
-constexpr std::array<unsigned char, 256> byteClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    for (int b = 0; b < 256; ++b) {
-        const auto byte = static_cast<unsigned char>(b);
-        classes[std::size_t(b)] = byte == 0x00            ? End
-            : common::isBlank(byte)                        ? Blank
-            : byte == ','                                  ? Comma
-            : byte == '"'                                  ? Quote
-            : common::isLeadByte(byte)                     ? Lead
-                                                           : Plain;
-    }
-    return classes;
+// The bytes that can end an unquoted field (0x00, the blanks and ',') and a
+// quoted one (0x00 and '"'). All lie below 0x40, so none is ever the trail
+// byte of a well-formed double-byte character: such a byte belongs to the
+// character before it only when that is a lone lead byte.
+constexpr std::array<bool, 256> stopsUnquoted = [] {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 256; ++b)
+        stops[std::size_t(b)] = b <= 0x20 || b == ',';
+    return stops;
+}();
+constexpr std::array<bool, 256> stopsQuoted = [] {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 256; ++b)
+        stops[std::size_t(b)] = b == 0x00 || b == '"';
+    return stops;
 }();
 
+bool isLead(char byte) { return common::isLeadByte(static_cast<unsigned char>(byte)); }
+
+bool isBlank(char byte) { return common::isBlank(static_cast<unsigned char>(byte)); }
+
 // Scans a line up to its end or its first 0x00 byte, which, once met,
-// becomes the end.
+// becomes the end. Rather than stepping character by character, a field's
+// scan searches 16 bytes at a time for the next byte that may end it and
+// tells from the lead bytes before it whether it is a character's trail.
 class LineScanner {
 public:
-    LineScanner(char *line, std::size_t length)
-        : m_text(line), m_size(length)
+    LineScanner(char *line, std::size_t length, std::size_t readable)
+        : m_text(line), m_size(length), m_readable(readable)
     {
     }
 
-    // The class of the byte at the scan position; End at the end.
-    unsigned char current()
+    // Gives true when the scan position is on a byte before the end other
+    // than 0x00; a 0x00 there becomes the end.
+    bool atText()
     {
         if (m_pos >= m_size)
-            return End;
-        const unsigned char c = byteClasses[static_cast<unsigned char>(m_text[m_pos])];
-        if (c == End)
-            m_size = m_pos;
-        return c;
+            return false;
+        if (m_text[m_pos] != '\0')
+            return true;
+        m_size = m_pos;
+        return false;
     }
 
-    // Steps over the character at the scan position, which is not the end:
-    // 2 bytes for a lead byte with a byte other than 0x00 after it, else 1.
-    void stepCharacter(unsigned char c)
-    {
-        m_pos += c == Lead && m_pos + 1 < m_size && m_text[m_pos + 1] != '\0' ? 2 : 1;
-    }
-
-    bool ended() { return current() == End; }
+    bool atQuote() const { return m_text[m_pos] == '"'; }
 
     void passBlanks()
     {
-        while (current() == Blank)
+        while (m_pos < m_size && isBlank(m_text[m_pos]))
             ++m_pos;
     }
 
@@ -65,7 +69,7 @@ public:
     void passSeparator()
     {
         passBlanks();
-        if (current() == Comma) {
+        if (m_pos < m_size && m_text[m_pos] == ',') {
             ++m_pos;
             passBlanks();
         }
@@ -74,8 +78,9 @@ public:
     FieldSpan unquotedField()
     {
         const std::size_t start = m_pos;
-        for (unsigned char c = current(); c == Plain || c == Lead || c == Quote; c = current())
-            stepCharacter(c);
+        m_pos = findUnquotedStop(start, start);
+        if (m_pos < m_size)
+            endsScan(m_pos);
         return {start, m_pos - start};
     }
 
@@ -92,42 +97,149 @@ public:
                 std::memmove(m_text + end, m_text + runStart, runEnd - runStart);
             end += runEnd - runStart;
         };
-        for (unsigned char c = current(); c != End; c = current()) {
-            if (c != Quote) {
-                stepCharacter(c);
+        std::size_t at = m_pos;
+        while (true) {
+            at = findQuotedStop(at, at);
+            if (at >= m_size || endsScan(at))
+                break;
+            takeRun(at + 1); // up to and with the quote
+            if (at + 1 < m_size && m_text[at + 1] == '"') {
+                at += 2;
+                runStart = at;
                 continue;
             }
-            takeRun(m_pos + 1); // up to and with the quote
-            if (m_pos + 1 < m_size && m_text[m_pos + 1] == '"') {
-                m_pos += 2;
-                runStart = m_pos;
-                continue;
-            }
-            ++m_pos;
+            m_pos = at + 1;
             return {start, end - 1 - start}; // without the closing quote
         }
+        m_pos = at;
         takeRun(m_pos);
         // No closing quote: the last byte is lost.
         return {start, end > start ? end - 1 - start : 0};
     }
 
 private:
+    // Takes the place of a byte before the end; gives true, making it the
+    // end, when it is 0x00.
+    bool endsScan(std::size_t at)
+    {
+        if (m_text[at] != '\0')
+            return false;
+        m_size = at;
+        return true;
+    }
+
+    // Takes where a character starts and the place of a lead-class byte
+    // run's end after it; gives where the run starts, no earlier than the
+    // character start.
+    std::size_t leadRunStart(std::size_t boundary, std::size_t at) const
+    {
+        while (at > boundary && isLead(m_text[at - 1]))
+            --at;
+        return at;
+    }
+
+    // Takes a place to search from and where a character starts, at or
+    // before it; gives the place of the first byte the table marks that is
+    // 0x00 or no lead byte's trail, or the end when there is none. The bytes
+    // the table marks lie below 0x40 and so are never the trail byte of a
+    // well-formed character: one is a trail only when the lead-class bytes
+    // right before it (back to a byte of another class, or to the character
+    // start) are odd in number, since after any other byte a character
+    // starts. A lead byte before 0x00 is a character of its own.
+    template <typename Match>
+    std::size_t findStop(std::size_t at, std::size_t boundary, const std::array<bool, 256> &stops,
+                         Match match) const
+    {
+#if defined(__SSE2__)
+        for (; at < m_size && at + 16 <= m_readable; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + at));
+            unsigned marked = unsigned(_mm_movemask_epi8(match(bytes)));
+            if (marked == 0)
+                continue;
+            // 0x81..0x9F and 0xE0..0xFC, as offsets that do not wrap.
+            const __m128i fromLow = _mm_sub_epi8(bytes, _mm_set1_epi8(char(0x81)));
+            const __m128i fromHigh = _mm_sub_epi8(bytes, _mm_set1_epi8(char(0xE0)));
+            const __m128i leads = _mm_or_si128(
+                _mm_cmpeq_epi8(_mm_min_epu8(fromLow, _mm_set1_epi8(0x1E)), fromLow),
+                _mm_cmpeq_epi8(_mm_min_epu8(fromHigh, _mm_set1_epi8(0x1C)), fromHigh));
+            const unsigned leadBits = unsigned(_mm_movemask_epi8(leads));
+            for (; marked != 0; marked &= marked - 1) {
+                const unsigned bit = unsigned(__builtin_ctz(marked));
+                const std::size_t found = at + bit;
+                if (found >= m_size)
+                    return m_size;
+                if (m_text[found] == '\0')
+                    return found;
+                const unsigned others = ~leadBits & ((1u << bit) - 1);
+                std::size_t runStart = others != 0 ? at + unsigned(31 - __builtin_clz(others)) + 1 : at;
+                if (runStart < boundary)
+                    runStart = boundary;
+                else if (runStart == at)
+                    runStart = leadRunStart(boundary, at);
+                if (((found - runStart) & 1) == 0)
+                    return found;
+                boundary = found + 1;
+            }
+        }
+#else
+        (void)match;
+#endif
+        for (; at < m_size; ++at) {
+            if (!stops[static_cast<unsigned char>(m_text[at])])
+                continue;
+            if (m_text[at] == '\0' || ((at - leadRunStart(boundary, at)) & 1) == 0)
+                return at;
+            boundary = at + 1;
+        }
+        return m_size;
+    }
+
+    std::size_t findUnquotedStop(std::size_t at, std::size_t boundary) const
+    {
+#if defined(__SSE2__)
+        return findStop(at, boundary, stopsUnquoted, [](__m128i bytes) {
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x20)), bytes);
+            return _mm_or_si128(low, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+        });
+#else
+        return findStop(at, boundary, stopsUnquoted, 0);
+#endif
+    }
+
+    std::size_t findQuotedStop(std::size_t at, std::size_t boundary) const
+    {
+#if defined(__SSE2__)
+        return findStop(at, boundary, stopsQuoted, [](__m128i bytes) {
+            return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        });
+#else
+        return findStop(at, boundary, stopsQuoted, 0);
+#endif
+    }
+
     char *m_text;
     std::size_t m_size;
+    std::size_t m_readable;
     std::size_t m_pos = 0;
 };
 
 } // namespace
 
-void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields)
+void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std::vector<FieldSpan> &fields)
 {
     fields.clear();
-    LineScanner scanner(line, length);
+    LineScanner scanner(line, length, readable);
     scanner.passBlanks();
-    for (unsigned char c = scanner.current(); c != End; c = scanner.current()) {
-        fields.push_back(c == Quote ? scanner.quotedField() : scanner.unquotedField());
+    while (scanner.atText()) {
+        fields.push_back(scanner.atQuote() ? scanner.quotedField() : scanner.unquotedField());
         scanner.passSeparator();
     }
+}
+
+void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields)
+{
+    splitLineInPlace(line, length, length, fields);
 }
 
 void splitLine(std::string_view line, std::vector<std::string> &fields)

@@ -33,4 +33,10 @@ struct FieldSpan {
 // Runs in time linear in the line's length. Raises only std::bad_alloc.
 void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields);
 
+// As above, for a line inside a larger buffer: takes also how many bytes from
+// the line's start may be read (at least its length). The bytes after the
+// line are read only to search several at a time, never written, and do not
+// change the fields.
+void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std::vector<FieldSpan> &fields);
+
 } // namespace catalogue

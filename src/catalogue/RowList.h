@@ -22,8 +22,8 @@ public:
     {
         try {
             for (std::size_t i = 0; i < other.m_size; ++i) {
-                new (slot(i)) T(other[i]);
-                ++m_size;
+                new (slot()) T(other[i]);
+                added();
             }
         } catch (...) {
             clear();
@@ -31,7 +31,8 @@ public:
         }
     }
     RowList(RowList &&other) noexcept
-        : m_chunks(std::move(other.m_chunks)), m_size(std::exchange(other.m_size, 0))
+        : m_chunks(std::move(other.m_chunks)), m_size(std::exchange(other.m_size, 0)),
+          m_next(std::exchange(other.m_next, nullptr)), m_chunkEnd(std::exchange(other.m_chunkEnd, nullptr))
     {
         other.m_chunks.clear();
     }
@@ -59,8 +60,17 @@ public:
     // Raises std::bad_alloc.
     void resize(std::size_t size)
     {
-        for (; m_size < size; ++m_size)
-            new (slot(m_size)) T();
+        while (m_size < size) {
+            new (slot()) T();
+            added();
+        }
+    }
+
+    // Takes an element; moves it to the end. Raises std::bad_alloc.
+    void pushBack(T &&value)
+    {
+        new (slot()) T(std::move(value));
+        added();
     }
 
     // Destroys every element and frees the chunks. Raises nothing.
@@ -72,12 +82,15 @@ public:
         for (std::size_t k = 0; k < m_chunks.size(); ++k)
             ::operator delete(m_chunks[k], std::align_val_t(largePageAlignment(chunkBytes(k))));
         m_chunks.clear();
+        m_next = m_chunkEnd = nullptr;
     }
 
     void swap(RowList &other) noexcept
     {
         m_chunks.swap(other.m_chunks);
         std::swap(m_size, other.m_size);
+        std::swap(m_next, other.m_next);
+        std::swap(m_chunkEnd, other.m_chunkEnd);
     }
 
 private:
@@ -93,22 +106,34 @@ private:
         return m_chunks[k] + (i - chunkStart(k));
     }
 
-    // The memory of element i, its chunk made when it is the first of it.
-    void *slot(std::size_t i)
+    // The memory of the element after the last, its chunk made when it is the
+    // first of it; added() then counts the element made there.
+    void *slot()
     {
-        const std::size_t k = chunkOf(i);
-        if (k == m_chunks.size()) {
+        if (m_next == m_chunkEnd) {
+            const std::size_t k = m_chunks.size();
             m_chunks.reserve(k + 1);
             const std::size_t bytes = chunkBytes(k);
             void *chunk = ::operator new(bytes, std::align_val_t(largePageAlignment(bytes)));
             preferLargePages(chunk, bytes);
             m_chunks.push_back(static_cast<T *>(chunk));
+            m_next = m_chunks.back();
+            m_chunkEnd = m_next + bytes / sizeof(T);
         }
-        return element(i);
+        return m_next;
+    }
+
+    void added()
+    {
+        ++m_next;
+        ++m_size;
     }
 
     std::vector<T *> m_chunks;
     std::size_t m_size = 0;
+    // The free part of the last chunk.
+    T *m_next = nullptr;
+    T *m_chunkEnd = nullptr;
 };
 
 } // namespace catalogue

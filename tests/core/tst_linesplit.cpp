@@ -39,6 +39,22 @@ QByteArrayList split(const QByteArray &line)
     return toList(fields);
 }
 
+// Splits the line in place as the first part of a larger buffer, whose bytes
+// after the line are full of separators, quotes and lead bytes.
+QByteArrayList splitInBuffer(const QByteArray &line)
+{
+    const QByteArray after = raw("\x81,\"\x81\"\" ,\t\0\x81\x81\x81,\"\x81 A,B\x81\0");
+    std::string buffer = testing::bytes(line + after);
+    std::vector<catalogue::FieldSpan> spans{{0, 1}};
+    catalogue::splitLineInPlace(buffer.data(), std::size_t(line.size()), buffer.size(), spans);
+    QByteArrayList fields;
+    for (const catalogue::FieldSpan &span : spans)
+        fields << QByteArray(buffer.data() + span.start, qsizetype(span.length));
+    return fields;
+}
+
+QByteArray leads(int count) { return QByteArray(count, '\x81'); }
+
 QByteArray join(const QByteArrayList &texts)
 {
     const std::vector<std::string> list = toTexts(texts);
@@ -114,6 +130,63 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(QByteArrayList, fields);
         QCOMPARE(split(line), fields);
+    }
+
+    // Malformed double-byte text: a byte below 0x40 belongs to the character
+    // before it only after a lone lead byte, whatever the line's length.
+    void splittingMalformed_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArrayList>("fields");
+
+        QTest::newRow("lead before comma") << raw("A\x81,B") << QByteArrayList{"A\x81,B"};
+        QTest::newRow("lead before tab") << raw("A\x81\tB,C") << QByteArrayList{"A\x81\tB", "C"};
+        QTest::newRow("lead before quote, quoted")
+            << raw("\"A\x81\"\",B") << QByteArrayList{"A\x81\"", "B"};
+        QTest::newRow("lead before doubled quote")
+            << raw("\"A\"\"\x81\"\",B") << QByteArrayList{"A\"\x81\"", "B"};
+        QTest::newRow("lead before 0x00") << raw("AB\x81\0C,D") << QByteArrayList{"AB\x81"};
+        QTest::newRow("lead before 0x00, quoted") << raw("\"AB\x81\0\",D") << QByteArrayList{"AB"};
+        QTest::newRow("lead at line end, quoted") << raw("\"AB\x81") << QByteArrayList{"AB"};
+        QTest::newRow("lead at line end after comma") << raw("A,B\x81") << QByteArrayList{"A", "B\x81"};
+
+        QTest::newRow("2 leads before comma") << leads(2) + ",B" << QByteArrayList{leads(2), "B"};
+        QTest::newRow("3 leads before comma") << leads(3) + ",B" << QByteArrayList{leads(3) + ",B"};
+        QTest::newRow("plain, 2 leads before comma") << "A" + leads(2) + ",B" << QByteArrayList{"A" + leads(2), "B"};
+        QTest::newRow("0xA0, lead before comma") << raw("\xA0\x81,B") << QByteArrayList{"\xA0\x81,B"};
+        QTest::newRow("trail 0x9F, lead before comma")
+            << raw("\x82\x9F\x81,B") << QByteArrayList{"\x82\x9F\x81,B"};
+        QTest::newRow("trail 0x9F before comma") << raw("\x82\x9F,B") << QByteArrayList{"\x82\x9F", "B"};
+        QTest::newRow("odd runs twice") << raw("\x81,\x81,B,C") << QByteArrayList{"\x81,\x81,B", "C"};
+        QTest::newRow("17 leads before comma") << leads(17) + ",B" << QByteArrayList{leads(17) + ",B"};
+        QTest::newRow("18 leads before comma") << leads(18) + ",B" << QByteArrayList{leads(18), "B"};
+        QTest::newRow("9 leads across 16 bytes")
+            << QByteArray(10, 'A') + leads(9) + ",B" << QByteArrayList{QByteArray(10, 'A') + leads(9) + ",B"};
+        QTest::newRow("8 leads across 16 bytes")
+            << QByteArray(10, 'A') + leads(8) + ",B" << QByteArrayList{QByteArray(10, 'A') + leads(8), "B"};
+        QTest::newRow("19 leads before quote, quoted")
+            << "\"" + leads(19) + "\",B" << QByteArrayList{leads(19) + "\","};
+        QTest::newRow("20 leads before quote, quoted")
+            << "\"" + leads(20) + "\",B" << QByteArrayList{leads(20), "B"};
+        QTest::newRow("lead before 0x00 after 20 bytes")
+            << QByteArray(20, 'A') + raw("\x81\0,B") << QByteArrayList{QByteArray(20, 'A') + "\x81"};
+
+        QTest::newRow("trail bytes 0x80 and 0xFC")
+            << raw("\x81\x80,\x81\xFC,\x81\xFD,B") << QByteArrayList{"\x81\x80", "\x81\xFC", "\x81\xFD", "B"};
+        QTest::newRow("0xFC is a lead byte") << raw("\xFC,B") << QByteArrayList{"\xFC,B"};
+        QTest::newRow("0xE0 is a lead byte") << raw("\xE0,B") << QByteArrayList{"\xE0,B"};
+        QTest::newRow("0xFD is none") << raw("\xFD,B") << QByteArrayList{"\xFD", "B"};
+        QTest::newRow("0x80 is none") << raw("\x80,B") << QByteArrayList{"\x80", "B"};
+        QTest::newRow("0xDF is none") << raw("\xDF,B") << QByteArrayList{"\xDF", "B"};
+        QTest::newRow("0xA0 is none") << raw("\xA0,B") << QByteArrayList{"\xA0", "B"};
+    }
+
+    void splittingMalformed()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArrayList, fields);
+        QCOMPARE(split(line), fields);
+        QCOMPARE(splitInBuffer(line), fields);
     }
 
     void joining_data()
