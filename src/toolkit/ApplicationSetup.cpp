@@ -29,6 +29,7 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
 // Makes the sheet font's family stand for the first of its substitutes that is
 // installed. Known to the font database as another name of that family, it is
 // matched at once for every script; as a substitution it would first be
