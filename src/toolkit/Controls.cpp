@@ -24,11 +24,8 @@ void SheetLabel::setCaption(const QString &text)
 
 void SheetLabel::setCaption(const QString &text, const QFont &font)
 {
-    m_captionBytes.reset();
     setFont(font);
-    setText(text);
-    setAccessibleName(text);
-    fitToText();
+    setCaption(text);
 }
 
 void SheetLabel::setCaptionBytes(std::string bytes)
