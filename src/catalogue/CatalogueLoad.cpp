@@ -67,20 +67,16 @@ public:
             const std::size_t start = m_pos;
             m_searchFrom = std::max(m_searchFrom, start);
             const std::size_t cr = findCarriageReturn(text, m_searchFrom, size);
-            std::size_t end = cr;
-            if (cr < size) {
-                if (end + 1 == size && !atEnd) {
-                    m_searchFrom = end;
-                    break;
-                }
-            } else if (!atEnd) {
-                m_searchFrom = size;
+            // Before the end of the data a line needs its carriage return and
+            // the byte after it, which may be its line feed.
+            if (!atEnd && cr + 1 >= size) {
+                m_searchFrom = cr;
                 break;
             }
-            m_pos = cr < size ? end + 1 : size;
+            m_pos = cr < size ? cr + 1 : size;
             if (m_pos < size && text[m_pos] == LineFeed)
                 ++m_pos;
-            writeLine(text, start, end, size);
+            writeLine(text, start, cr, size);
         }
         // The counts are set once for the lines written here.
         if (m_widest > m_table.ColCount())
