@@ -110,6 +110,35 @@ void fill(catalogue::CatalogueTable &table, const QList<QByteArrayList> &rows)
             table.setCell(c, r, testing::bytes(rows[r][c]));
 }
 
+// A file and the rows its load gives, for the tables of whole loads.
+struct LoadCase {
+    const char *name;
+    QByteArray file;
+    QList<QByteArrayList> rows;
+};
+
+// Adds the columns file, rows and chunk, and a row per case and read size.
+void addLoadRows(const QList<LoadCase> &cases, std::initializer_list<std::size_t> chunks)
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArrayList>>("rows");
+    QTest::addColumn<std::size_t>("chunk");
+    for (const LoadCase &c : cases)
+        for (std::size_t chunk : chunks)
+            QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
+}
+
+// The check of those tables: the file read in chunks gives the rows.
+void loadGivesRows()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArrayList>, rows);
+    QFETCH(std::size_t, chunk);
+    catalogue::CatalogueTable table;
+    load(table, file, chunk);
+    QCOMPARE(rowsOf(table), rows);
+}
+
 } // namespace
 
 class TestCatalogueLoad : public QObject {
@@ -142,18 +171,9 @@ private Q_SLOTS:
 
     void lines_data()
     {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QList<QByteArrayList>>("rows");
-        QTest::addColumn<std::size_t>("chunk");
-
         const QList<QByteArrayList> three{
             {sj(u"りんご"), "120"}, {sj(u"バナナ"), "98"}, {sj(u"みかん"), "50"}};
-        struct Case {
-            const char *name;
-            QByteArray file;
-            QList<QByteArrayList> rows;
-        };
-        const QList<Case> cases{
+        const QList<LoadCase> cases{
             {"CR LF", sj(u"りんご,120\r\nバナナ,98\r\nみかん,50\r\n"), three},
             {"CR only", sj(u"りんご,120\rバナナ,98\rみかん,50"), three},
             {"LF only is one line", raw("A,1\nB,2\nC,3\n"), {{"A", "1", "B", "2", "C", "3"}}},
@@ -173,20 +193,10 @@ private Q_SLOTS:
             {"blanks only", raw(" \r\n\t\r\n"), {{"", ""}}},
             {"quoted line ends stay", raw("\"A\nB\",1\r\n"), {{"A\nB", "1"}}},
         };
-        for (const Case &c : cases)
-            for (std::size_t chunk : {std::size_t(1), std::size_t(3), std::size_t(64 * 1024)})
-                QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
+        addLoadRows(cases, {1, 3, 64 * 1024});
     }
 
-    void lines()
-    {
-        QFETCH(QByteArray, file);
-        QFETCH(QList<QByteArrayList>, rows);
-        QFETCH(std::size_t, chunk);
-        catalogue::CatalogueTable table;
-        load(table, file, chunk);
-        QCOMPARE(rowsOf(table), rows);
-    }
+    void lines() { loadGivesRows(); }
 
     void emptyFileKeepsRowZero()
     {
@@ -251,16 +261,7 @@ private Q_SLOTS:
     // fields after it, on its line and the next, keep their bytes.
     void doubledQuotes_data()
     {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QList<QByteArrayList>>("rows");
-        QTest::addColumn<std::size_t>("chunk");
-
-        struct Case {
-            const char *name;
-            QByteArray file;
-            QList<QByteArrayList> rows;
-        };
-        const QList<Case> cases{
+        const QList<LoadCase> cases{
             {"one inside", raw("\"A\"\"B\",1"), {{"A\"B", "1"}}},
             {"quotes only", raw("\"\"\"\",\"\"\"\"\"\""), {{"\"", "\"\""}}},
             {"fields after it", raw("\"a\"\"\",x,\"\"\"b\"\"\",y"), {{"a\"", "x", "\"b\"", "y"}}},
@@ -270,20 +271,10 @@ private Q_SLOTS:
              {{sj(u"り\"ん\""), sj(u"ご"), sj(u"ソ\"表")}}},
             {"no closing quote", raw("\"A\"\"B\r\nC,\"\"\"D"), {{"A\"", ""}, {"C", "\""}}},
         };
-        for (const Case &c : cases)
-            for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(64 * 1024)})
-                QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
+        addLoadRows(cases, {1, 2, 64 * 1024});
     }
 
-    void doubledQuotes()
-    {
-        QFETCH(QByteArray, file);
-        QFETCH(QList<QByteArrayList>, rows);
-        QFETCH(std::size_t, chunk);
-        catalogue::CatalogueTable table;
-        load(table, file, chunk);
-        QCOMPARE(rowsOf(table), rows);
-    }
+    void doubledQuotes() { loadGivesRows(); }
 
     // Loads one after the other into one table: the cells a load does not
     // write keep the text of the load that wrote them, over any number of
