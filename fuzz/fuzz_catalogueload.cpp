@@ -3,9 +3,13 @@
 // file. The load must give the same table whatever the source's chunking,
 // read the source no further than once past its end, keep every cell within
 // the file's bytes, and hand a read error on with the whole lines before it
-// kept.
+// kept. The file cut in two and loaded part after part into one table, with a
+// cell written after each load, must give the cells and counts of a plain
+// model that splits each line with the former character-by-character
+// scanner.
 
 #include "FuzzCheck.h"
+#include "ReferenceLineSplit.h"
 
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/CatalogueTable.h"
@@ -17,7 +21,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +78,61 @@ std::vector<std::string> cellsOf(const catalogue::CatalogueTable &table)
     return cells;
 }
 
+// The table as the load's rules describe it: cells by (column, row), the
+// lines found and split one by one.
+struct ModelTable {
+    std::map<std::pair<std::size_t, std::size_t>, std::string> cells;
+    std::size_t rows = 1;
+    std::size_t cols = 2;
+
+    void set(std::size_t col, std::size_t row, std::string text)
+    {
+        if (text.empty())
+            cells.erase({col, row});
+        else
+            cells[{col, row}] = std::move(text);
+    }
+
+    void load(std::string_view file)
+    {
+        const std::string_view text = file.substr(0, file.find('\x1A'));
+        std::size_t pos = 0;
+        std::size_t row = 0;
+        while (true) {
+            while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 0x20)
+                ++pos;
+            if (pos == text.size())
+                break;
+            const std::size_t cr = std::min(text.find('\r', pos), text.size());
+            std::string line(text.substr(pos, cr - pos));
+            pos = cr < text.size() ? cr + 1 : cr;
+            if (pos < text.size() && text[pos] == '\n')
+                ++pos;
+            std::vector<catalogue::FieldSpan> fields;
+            reference::splitLineInPlace(line.data(), line.size(), fields);
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                set(k, row, line.substr(fields[k].start, fields[k].length));
+            cols = std::max(cols, fields.size());
+            rows = ++row;
+        }
+    }
+};
+
+// The table and the model agree on the counts and on every cell up to one
+// row and column past the counts.
+void requireSame(const catalogue::CatalogueTable &table, const ModelTable &model)
+{
+    FUZZ_REQUIRE(std::size_t(table.RowCount()) == model.rows);
+    FUZZ_REQUIRE(std::size_t(table.ColCount()) == model.cols);
+    for (std::size_t row = 0; row <= model.rows; ++row) {
+        for (std::size_t col = 0; col <= model.cols; ++col) {
+            const auto at = model.cells.find({col, row});
+            const std::string_view expected = at == model.cells.end() ? std::string_view() : at->second;
+            FUZZ_REQUIRE(table.Cells(int(col), int(row)) == expected);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -109,6 +170,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_REQUIRE(cellBytes <= text.size());
     FUZZ_REQUIRE(whole.Cells(0, whole.RowCount()).empty());
     FUZZ_REQUIRE(whole.Cells(whole.ColCount(), 0).empty());
+
+    // The file in two parts, one loaded after the other, each followed by a
+    // cell written into a row the load wrote.
+    {
+        const std::size_t cut = file.size() * chunk / 257;
+        catalogue::CatalogueTable parts;
+        ModelTable model;
+        for (const std::string_view part : {file.substr(0, cut), file.substr(cut)}) {
+            MemorySource partSource(part, chunk);
+            load(parts, partSource);
+            model.load(part);
+            requireSame(parts, model);
+            const std::size_t row = (part.size() + chunk) % model.rows;
+            parts.setCell(int(chunk % 3), int(row), "w");
+            model.set(chunk % 3, row, "w");
+            requireSame(parts, model);
+        }
+    }
 
     // A read error part way: raised on, with no more rows than the whole load.
     catalogue::CatalogueTable broken;

@@ -26,22 +26,45 @@ constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
-// Takes the text, where to search from and the number of bytes read; gives
-// the place of the first carriage return from there on, or the number when
-// there is none. Lines are short: 16 bytes at a time in place, rather than a
-// call per line.
-std::size_t findCarriageReturn(const char *text, std::size_t from, std::size_t size)
+// Takes the text, where to search from, where the line being searched starts
+// and the number of bytes read; gives the place of the first carriage return
+// from there on, or the number when there is none, and sets doubled when two
+// double quotes side by side come before it. Lines are short: 16 bytes at a
+// time in place, rather than a call per line.
+[[gnu::always_inline]] inline std::size_t findCarriageReturn(const char *text, std::size_t from,
+                                                            std::size_t lineStart, std::size_t size,
+                                                            bool &doubled)
 {
+    bool quoteBefore = from > lineStart && text[from - 1] == '"';
 #if defined(__SSE2__)
     for (; from + 16 <= size; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
         const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))));
-        if (found != 0)
-            return from + std::size_t(__builtin_ctz(found));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        // Bit i: quotes at i and i + 1; and a quote at 0 after one at -1.
+        const unsigned pairs = quotes & (quotes >> 1);
+        const bool pairAcross = quoteBefore && (quotes & 1u) != 0;
+        if (found != 0) {
+            const unsigned at = unsigned(__builtin_ctz(found));
+            const unsigned pairsBefore = at >= 2 ? pairs & ((1u << (at - 1)) - 1) : 0u;
+            if (pairsBefore != 0 || (pairAcross && at > 0))
+                doubled = true;
+            return from + at;
+        }
+        if (pairs != 0 || pairAcross)
+            doubled = true;
+        quoteBefore = (quotes & 0x8000u) != 0;
     }
 #endif
-    const void *cr = std::memchr(text + from, CarriageReturn, size - from);
-    return cr ? std::size_t(static_cast<const char *>(cr) - text) : size;
+    for (; from < size; ++from) {
+        if (text[from] == CarriageReturn)
+            return from;
+        const bool quote = text[from] == '"';
+        if (quote && quoteBefore)
+            doubled = true;
+        quoteBefore = quote;
+    }
+    return size;
 }
 
 // Splits the lines of the block's bytes as they arrive and writes them into
@@ -65,8 +88,12 @@ public:
             if (m_pos == size)
                 break;
             const std::size_t start = m_pos;
-            m_searchFrom = std::max(m_searchFrom, start);
-            const std::size_t cr = findCarriageReturn(text, m_searchFrom, size);
+            // A search left at the end of the bytes read goes on where it was.
+            if (m_searchFrom <= start) {
+                m_searchFrom = start;
+                m_doubled = false;
+            }
+            const std::size_t cr = findCarriageReturn(text, m_searchFrom, start, size, m_doubled);
             // Before the end of the data a line needs its carriage return and
             // the byte after it, which may be its line feed.
             if (!atEnd && cr + 1 >= size) {
@@ -79,8 +106,7 @@ public:
             writeLine(text, start, cr, size);
         }
         // The counts are set once for the lines written here.
-        if (m_widest > m_table.ColCount())
-            m_table.setColCount(m_widest);
+        m_loading.widenTo(m_widest);
         if (m_row > 0)
             m_table.setRowCount(m_row);
     }
@@ -93,6 +119,11 @@ private:
     // the line's end.
     void writeLine(char *text, std::size_t start, std::size_t end, std::size_t size)
     {
+        // A line without doubled quotes is split only when its cells are read.
+        if (!m_doubled && m_loading.writeLine(m_row, start, end - start)) {
+            ++m_row;
+            return;
+        }
         splitLineInPlace(text + start, end - start, size - start, m_fields);
         const std::size_t count = std::min<std::size_t>(m_fields.size(), std::numeric_limits<int>::max());
         m_widest = std::max(m_widest, int(count));
@@ -105,6 +136,8 @@ private:
     std::vector<FieldSpan> m_fields;
     std::size_t m_pos = 0;
     std::size_t m_searchFrom = 0;
+    // Whether the line being searched has two double quotes side by side so far.
+    bool m_doubled = false;
     int m_row = 0;
     int m_widest = 0;
 };

@@ -20,11 +20,68 @@ CatalogueTable &CatalogueTable::operator=(const CatalogueTable &other)
 
 void CatalogueTable::setRowCount(int rows) { m_rowCount = std::max(rows, 1); }
 
-void CatalogueTable::setColCount(int cols) { m_colCount = std::max(cols, 2); }
+void CatalogueTable::setColCount(int cols)
+{
+    m_colCount = std::max(cols, 2);
+    m_unmeasuredRows = 0;
+    m_unmeasuredWidest = 0;
+}
+
+void CatalogueTable::measureLines() const
+{
+    std::size_t widest = m_unmeasuredWidest;
+    const std::size_t rows = std::min(m_unmeasuredRows, m_rows.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        const TableCell &first = m_rows[r].first[0];
+        if (first.isLine())
+            widest = std::max(widest, undoubledLineFieldCount(textOf(first)));
+    }
+    const auto cols = static_cast<int>(std::min<std::size_t>(widest, std::numeric_limits<int>::max()));
+    m_colCount = std::max(m_colCount, cols);
+    m_unmeasuredRows = 0;
+    m_unmeasuredWidest = 0;
+}
+
+CatalogueTable::Row CatalogueTable::splitLineCells(std::size_t row, std::vector<FurtherCell> &further) const
+{
+    const TableCell &line = m_rows[row].first[0];
+    const std::string_view text = textOf(line);
+    // A line has no doubled quote, so the split leaves its bytes as they are.
+    std::vector<FieldSpan> fields;
+    splitLineInPlace(const_cast<char *>(text.data()), text.size(), fields);
+    Row cells;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const FieldSpan &field = fields[c];
+        if (field.length == 0)
+            continue;
+        const std::size_t offset = line.offset() + field.start;
+        TableCell cell = TableCell::holdsPiece(offset, field.length)
+            ? TableCell::piece(line.slot(), offset, field.length)
+            : TableCell::ownText(std::string(text.substr(field.start, field.length)));
+        if (c < InPlaceColumns)
+            cells.first[c] = std::move(cell);
+        else
+            further.push_back(FurtherCell{keyOf(c, row), std::move(cell)});
+    }
+    return cells;
+}
+
+void CatalogueTable::splitLineRow(std::size_t row)
+{
+    std::vector<FurtherCell> further;
+    Row cells = splitLineCells(row, further);
+    const std::size_t count = undoubledLineFieldCount(textOf(m_rows[row].first[0]));
+    // A row kept as a line has no further cells of its own.
+    const auto at = std::lower_bound(m_further.begin(), m_further.end(), keyOf(0, row), keyBelow);
+    m_further.insert(at, std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    if (row < m_unmeasuredRows)
+        m_unmeasuredWidest = std::max(m_unmeasuredWidest, count);
+    m_rows[row] = std::move(cells);
+}
 
 std::string_view CatalogueTable::textOf(const TableCell &cell) const
 {
-    if (cell.isPiece())
+    if (cell.isPiece() || cell.isLine())
         return std::string_view(m_blocks[cell.slot()]->data() + cell.offset(), cell.length());
     if (cell.ownsText())
         return cell.ownedText();
@@ -39,8 +96,15 @@ std::string_view CatalogueTable::Cells(int col, int row) const
         return {};
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(col);
-    if (c < InPlaceColumns)
-        return r < m_rows.size() ? textOf(m_rows[r].first[c]) : std::string_view();
+    if (r < m_rows.size()) {
+        const Row &stored = m_rows[r];
+        if (stored.first[0].isLine())
+            return undoubledLineField(textOf(stored.first[0]), c);
+        if (c < InPlaceColumns)
+            return textOf(stored.first[c]);
+    } else if (c < InPlaceColumns) {
+        return {};
+    }
     const std::uint64_t key = keyOf(c, r);
     const auto at = std::lower_bound(m_further.begin(), m_further.end(), key, keyBelow);
     return at != m_further.end() && at->key == key ? textOf(at->cell) : std::string_view();
@@ -53,6 +117,8 @@ void CatalogueTable::setCell(int col, int row, std::string text)
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(col);
     TableCell cell = TableCell::ownText(std::move(text));
+    if (r < m_rows.size() && m_rows[r].first[0].isLine())
+        splitLineRow(r);
     if (c < InPlaceColumns) {
         // An unstored cell already reads empty.
         if (r >= m_rows.size()) {
@@ -84,11 +150,16 @@ void CatalogueTable::clearAll() noexcept
     m_blocks[1].reset();
     m_rowCount = 1;
     m_colCount = 2;
+    m_unmeasuredRows = 0;
+    m_unmeasuredWidest = 0;
 }
 
 CatalogueTable::Loading::Loading(CatalogueTable &table, TextBlock block)
     : m_table(table), m_newSlot(table.m_slot ^ 1u)
 {
+    // The lines this load overwrites are counted while they are there.
+    if (table.m_unmeasuredRows > 0)
+        table.measureLines();
     auto shared = std::make_shared<TextBlock>(std::move(block));
     m_block = shared.get();
     m_oldFurther = std::move(table.m_further);
@@ -116,7 +187,7 @@ inline TableCell CatalogueTable::Loading::pieceCell(std::size_t offset, std::siz
 
 bool CatalogueTable::Loading::isOld(const TableCell &cell) const
 {
-    return cell.isPiece() && cell.slot() != m_newSlot;
+    return (cell.isPiece() || cell.isLine()) && cell.slot() != m_newSlot;
 }
 
 // A piece of the previous block: its bytes go after the new block's text, as
@@ -135,6 +206,50 @@ void CatalogueTable::Loading::keep(TableCell &cell)
     }
 }
 
+// A row the load leaves as it was: its cells, or its line whole, kept.
+void CatalogueTable::Loading::keepRow(std::size_t row)
+{
+    Row &stored = m_table.m_rows[row];
+    if (!stored.first[0].isLine()) {
+        for (TableCell &cell : stored.first)
+            keep(cell);
+        return;
+    }
+    if (!isOld(stored.first[0]))
+        return;
+    const std::string_view text = m_table.textOf(stored.first[0]);
+    const std::size_t offset = m_block->size() + m_kept.size();
+    if (TableCell::holdsLine(offset, text.size())) {
+        m_kept.append(text);
+        stored.first[0] = TableCell::line(m_newSlot, offset, text.size());
+        return;
+    }
+    // Beyond where a line can be held: its cells as strings of their own.
+    std::vector<FurtherCell> further;
+    Row cells = m_table.splitLineCells(row, further);
+    for (TableCell &cell : cells.first)
+        keep(cell);
+    for (FurtherCell &cell : further)
+        keep(cell.cell);
+    std::vector<FurtherCell> &all = m_table.m_further;
+    const auto at = std::lower_bound(all.begin(), all.end(), keyOf(0, row), keyBelow);
+    const std::size_t first = std::size_t(at - all.begin());
+    all.insert(at, std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    // The kept further cells after them have moved up.
+    for (std::size_t &index : m_keptFurther)
+        if (index >= first)
+            index += further.size();
+    stored = std::move(cells);
+}
+
+// The row's line of the previous load, which the load overwrites: its cells
+// in their columns, those from column 2 on set apart for writeRow.
+void CatalogueTable::Loading::splitOldLine(std::size_t row)
+{
+    m_oldLineFurther.clear();
+    m_table.m_rows[row] = m_table.splitLineCells(row, m_oldLineFurther);
+}
+
 void CatalogueTable::Loading::takeOldFurtherBefore(std::uint64_t key)
 {
     for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < key; ++m_nextOldFurther)
@@ -148,6 +263,28 @@ void CatalogueTable::Loading::takeOldFurther(FurtherCell &old)
     m_table.m_further.push_back(std::move(old));
 }
 
+void CatalogueTable::Loading::widenTo(int cols) { m_table.m_colCount = std::max(m_table.m_colCount, cols); }
+
+bool CatalogueTable::Loading::writeLineApart(int row, std::size_t lineStart, std::size_t length)
+{
+    const auto r = static_cast<std::size_t>(row);
+    RowList<Row> &rows = m_table.m_rows;
+    if (r < rows.size() || !TableCell::holdsLine(lineStart, length))
+        return false;
+    for (; m_nextRow < rows.size(); ++m_nextRow)
+        m_keptRows.push_back(m_nextRow);
+    if (m_nextOldFurther < m_oldFurther.size()) {
+        takeOldFurtherBefore(keyOf(0, r));
+        if (m_nextOldFurther < m_oldFurther.size() && (m_oldFurther[m_nextOldFurther].key >> 32) == r)
+            return false;
+    }
+    rows.resize(r);
+    rows.pushBack(Row{{TableCell::line(m_newSlot, lineStart, length), TableCell()}});
+    m_nextRow = r + 1;
+    m_table.m_unmeasuredRows = r + 1;
+    return true;
+}
+
 void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span<const FieldSpan> fields)
 {
     const auto r = static_cast<std::size_t>(row);
@@ -157,6 +294,9 @@ void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span
         m_keptRows.push_back(m_nextRow);
     if (m_nextOldFurther < m_oldFurther.size())
         takeOldFurtherBefore(keyOf(0, r));
+    m_oldLineFurther.clear();
+    if (r < rows.size() && rows[r].first[0].isLine())
+        splitOldLine(r);
 
     if (r >= rows.size()) {
         // A new row: made with its cells, and only when it has text.
@@ -185,6 +325,12 @@ void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span
     for (std::size_t c = InPlaceColumns; c < count; ++c)
         if (fields[c].length > 0)
             further.push_back(FurtherCell{keyOf(c, r), pieceCell(lineStart + fields[c].start, fields[c].length)});
+    // A line the row held before has no further cells of its own: its fields
+    // from column count on keep their text.
+    for (FurtherCell &old : m_oldLineFurther)
+        if ((old.key & 0xFFFFFFFFu) >= count)
+            takeOldFurther(old);
+    m_oldLineFurther.clear();
     // The row's earlier cells from column count on keep their text.
     const std::uint64_t nextRowKey = keyOf(0, r + 1);
     for (; m_nextOldFurther < m_oldFurther.size() && m_oldFurther[m_nextOldFurther].key < nextRowKey;
@@ -200,11 +346,9 @@ void CatalogueTable::Loading::finish()
     takeOldFurtherBefore(std::numeric_limits<std::uint64_t>::max());
     RowList<Row> &rows = m_table.m_rows;
     for (const std::size_t r : m_keptRows)
-        for (TableCell &cell : rows[r].first)
-            keep(cell);
+        keepRow(r);
     for (std::size_t r = m_nextRow; r < rows.size(); ++r)
-        for (TableCell &cell : rows[r].first)
-            keep(cell);
+        keepRow(r);
     for (const std::size_t index : m_keptFurther)
         keep(m_table.m_further[index].cell);
     m_block->append(m_kept);

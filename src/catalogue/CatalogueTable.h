@@ -22,10 +22,12 @@ namespace catalogue {
 // Storage: the text of a loaded catalogue stays in one block, and a loaded
 // cell is a piece of it (8 bytes); a cell written by setCell holds a string
 // of its own. The name and price cells are kept in a list of rows grown on
-// demand up to the last row written with text, in chunks, so that a large
-// catalogue is never moved or copied as it grows; further columns are kept
-// apart, ordered by row and column, for the few rows that have them. A copy
-// of the table shares its text blocks, which never change once loaded.
+// demand, in chunks, so that a large catalogue is never moved or copied as it
+// grows; further columns are kept apart, ordered by row and column, for the
+// few rows that have them. A loaded line with no two double quotes side by
+// side, whose fields are all pieces of it as they stand, is kept whole in its
+// row and split when its cells are read; setCell splits it into cells first. A copy of the
+// table shares its text blocks, which never change once loaded.
 class CatalogueTable {
 public:
     CatalogueTable() = default;
@@ -41,15 +43,22 @@ public:
     // Takes the rows in use; a value below 1 is taken as 1.
     void setRowCount(int rows);
 
-    // Gives the columns in use, at least 2.
-    int ColCount() const { return m_colCount; }
+    // Gives the columns in use, at least 2. The first call after a load counts
+    // the fields of the lines it kept whole, in time linear in their length.
+    int ColCount() const
+    {
+        if (m_unmeasuredRows > 0)
+            measureLines();
+        return m_colCount;
+    }
     // Takes the columns in use; a value below 2 is taken as 2.
     void setColCount(int cols);
 
     // Takes a column and a row, inside or outside the counts; gives the
     // cell's text (empty for a cell never written and for negative indexes).
     // The text is valid until the table next changes (setCell, a load, an
-    // assignment). Raises nothing.
+    // assignment). Raises nothing; for a line kept whole, it takes time in
+    // proportion to the line's length.
     std::string_view Cells(int col, int row) const;
 
     // Takes a column and a row (non-negative, inside or outside the counts)
@@ -94,6 +103,29 @@ public:
         TextBlock &block() { return *m_block; }
 
         // Takes the next row (0, then 1 and so on), where its line starts in
+        // the block and its length; the line must have no two double quotes
+        // side by side.
+        // Gives true when the line is kept whole as the row's cells (the row
+        // was never stored and holds no cell of an earlier load or setCell);
+        // else writeRow must write it. Its fields are counted into ColCount
+        // when that is next asked for.
+        bool writeLine(int row, std::size_t lineStart, std::size_t length)
+        {
+            // The usual case, a row after the last one stored, at once.
+            const auto r = static_cast<std::size_t>(row);
+            if (r != m_table.m_rows.size() || r != m_nextRow || m_nextOldFurther < m_oldFurther.size()
+                || !TableCell::holdsLine(lineStart, length))
+                return writeLineApart(row, lineStart, length);
+            m_table.m_rows.pushBack(Row{{TableCell::line(m_newSlot, lineStart, length), TableCell()}});
+            m_nextRow = r + 1;
+            m_table.m_unmeasuredRows = r + 1;
+            return true;
+        }
+
+        // Takes a column count; raises ColCount to it when it is higher.
+        void widenTo(int cols);
+
+        // Takes the next row (0, then 1 and so on), where its line starts in
         // the block and its fields in column order, their starts counted
         // from the line's; writes field k into cell (k, row). The row's cells after its
         // fields keep their text; the counts are the caller's.
@@ -103,10 +135,13 @@ public:
         void finish();
 
     private:
+        bool writeLineApart(int row, std::size_t lineStart, std::size_t length);
         TableCell pieceCell(std::size_t offset, std::size_t length) const;
         TableCell ownedPiece(std::size_t offset, std::size_t length) const;
         bool isOld(const TableCell &cell) const;
         void keep(TableCell &cell);
+        void keepRow(std::size_t row);
+        void splitOldLine(std::size_t row);
         void takeOldFurther(FurtherCell &old);
         void takeOldFurtherBefore(std::uint64_t key);
 
@@ -123,15 +158,31 @@ public:
         std::vector<std::size_t> m_keptFurther;
         // The kept cells' bytes, to go after the block's text.
         std::string m_kept;
+        // The fields of a row's line of the previous load from column 2 on,
+        // split by writeRow as it overwrites the row, while it writes it.
+        std::vector<FurtherCell> m_oldLineFurther;
         bool m_finished = false;
     };
 
 private:
     std::string_view textOf(const TableCell &cell) const;
+    // Takes a row kept as a line; gives its cells, those from column 2 on
+    // appended to further in column order. The cells are pieces of the
+    // line's block where they can be. Raises std::bad_alloc.
+    Row splitLineCells(std::size_t row, std::vector<FurtherCell> &further) const;
+    // Takes a row kept as a line; stores its cells in their columns instead.
+    // Raises std::bad_alloc, leaving the row as it was.
+    void splitLineRow(std::size_t row);
+    void measureLines() const;
     void clearAll() noexcept;
 
     int m_rowCount = 1;
-    int m_colCount = 2;
+    // The columns in use are the higher of m_colCount and the field counts
+    // of the rows below m_unmeasuredRows kept as lines and of such rows
+    // split since (m_unmeasuredWidest).
+    mutable int m_colCount = 2;
+    mutable std::size_t m_unmeasuredRows = 0;
+    mutable std::size_t m_unmeasuredWidest = 0;
     RowList<Row> m_rows;
     std::vector<FurtherCell> m_further;
     std::shared_ptr<TextBlock> m_blocks[2];

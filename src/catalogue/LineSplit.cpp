@@ -224,7 +224,45 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Takes a line with no two double quotes side by side and a function taking
+// each field's span in order and giving whether to go on. Only a doubled
+// quote is ever rewritten, so the scan leaves the line's bytes as they are.
+template <typename Take>
+void scanUndoubledLine(std::string_view line, Take take)
+{
+    LineScanner scanner(const_cast<char *>(line.data()), line.size(), line.size());
+    scanner.passBlanks();
+    while (scanner.atText()) {
+        if (!take(scanner.atQuote() ? scanner.quotedField() : scanner.unquotedField()))
+            return;
+        scanner.passSeparator();
+    }
+}
+
 } // namespace
+
+std::string_view undoubledLineField(std::string_view line, std::size_t k)
+{
+    std::string_view field;
+    std::size_t index = 0;
+    scanUndoubledLine(line, [&](FieldSpan span) {
+        if (index++ < k)
+            return true;
+        field = line.substr(span.start, span.length);
+        return false;
+    });
+    return field;
+}
+
+std::size_t undoubledLineFieldCount(std::string_view line)
+{
+    std::size_t count = 0;
+    scanUndoubledLine(line, [&](FieldSpan) {
+        ++count;
+        return true;
+    });
+    return count;
+}
 
 void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std::vector<FieldSpan> &fields)
 {

@@ -39,4 +39,11 @@ void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fi
 // change the fields.
 void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std::vector<FieldSpan> &fields);
 
+// For a line with no two double quotes side by side, which splitting never
+// rewrites, so that its fields are all pieces of it: gives the text of field
+// k (empty past its last field) and the number of its fields, as splitLine
+// splits it. Raise nothing.
+std::string_view undoubledLineField(std::string_view line, std::size_t k);
+std::size_t undoubledLineFieldCount(std::string_view line);
+
 } // namespace catalogue

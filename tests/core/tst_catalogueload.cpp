@@ -347,6 +347,36 @@ private Q_SLOTS:
         QCOMPARE(gridOf(copy, 4, 4), written);
     }
 
+    // A line without quotes is kept whole until its cells are read; its
+    // fields count into ColCount as a split line's do: after the load, after
+    // a cell written into it, over a second load with the counts left as they
+    // were, and no more once the count is set.
+    void columnCountOfLinesKeptWhole()
+    {
+        const QByteArray file = raw("A,1,x,y\r\nB,2");
+        catalogue::CatalogueTable table;
+        load(table, file);
+        QCOMPARE(table.ColCount(), 4);
+
+        catalogue::CatalogueTable written;
+        load(written, file);
+        written.setCell(0, 0, "own");
+        QCOMPARE(written.ColCount(), 4);
+        QCOMPARE(gridOf(written, 5, 2), (QList<QByteArrayList>{{"own", "1", "x", "y", ""}, {"B", "2", "", "", ""}}));
+
+        catalogue::CatalogueTable twice;
+        for (const QByteArray &part : {file, raw("C,3")}) {
+            MemorySource source(part, 64);
+            catalogue::loadCatalogueLines(source, twice);
+        }
+        QCOMPARE(twice.ColCount(), 4);
+        QCOMPARE(gridOf(twice, 4, 2), (QList<QByteArrayList>{{"C", "3", "x", "y"}, {"B", "2", "", ""}}));
+
+        table.setColCount(2);
+        table.setCell(1, 0, "own");
+        QCOMPARE(table.ColCount(), 2);
+    }
+
     // Nothing after the first 0x1A is read: the failing read is never made.
     void noReadAfterEndOfData()
     {
