@@ -4,6 +4,7 @@
 #include "catalogue/TextBlock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -24,51 +25,48 @@ constexpr std::size_t FirstCapacity = 64 * 1024;
 constexpr std::size_t ReadBytes = 128 * 1024;
 constexpr char EndOfData = 0x1A;
 constexpr char CarriageReturn = 0x0D;
-constexpr char LineFeed = 0x0A;
 
-// Takes the text, where to search from, where the line being searched starts
-// and the number of bytes read; gives the place of the first carriage return
-// from there on, or the number when there is none, and sets doubled when two
-// double quotes side by side come before it. Lines are short: 16 bytes at a
-// time in place, rather than a call per line.
-[[gnu::always_inline]] inline std::size_t findCarriageReturn(const char *text, std::size_t from,
-                                                            std::size_t lineStart, std::size_t size,
-                                                            bool &doubled)
+// The bytes of 64 in a row that matter for finding lines, one bit each.
+struct BlockMasks {
+    std::uint64_t returns = 0; // carriage returns
+    std::uint64_t text = 0;    // bytes above 0x20, which start a line
+    std::uint64_t quotes = 0;  // double quotes
+};
+
+// Takes 64 bytes; gives their masks.
+BlockMasks classify(const char *bytes)
 {
-    bool quoteBefore = from > lineStart && text[from - 1] == '"';
+    BlockMasks masks;
 #if defined(__SSE2__)
-    for (; from + 16 <= size; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
-        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))));
-        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-        // Bit i: quotes at i and i + 1; and a quote at 0 after one at -1.
-        const unsigned pairs = quotes & (quotes >> 1);
-        const bool pairAcross = quoteBefore && (quotes & 1u) != 0;
-        if (found != 0) {
-            const unsigned at = unsigned(__builtin_ctz(found));
-            const unsigned pairsBefore = at >= 2 ? pairs & ((1u << (at - 1)) - 1) : 0u;
-            if (pairsBefore != 0 || (pairAcross && at > 0))
-                doubled = true;
-            return from + at;
-        }
-        if (pairs != 0 || pairAcross)
-            doubled = true;
-        quoteBefore = (quotes & 0x8000u) != 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * part));
+        const int shift = 16 * part;
+        masks.returns |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(CarriageReturn)))))
+            << shift;
+        masks.quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('"'))))) << shift;
+        // Above 0x20: the byte is its own maximum with 0x21.
+        masks.text |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(0x21)), b))))
+            << shift;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        masks.returns |= std::uint64_t(b == CarriageReturn) << i;
+        masks.quotes |= std::uint64_t(b == '"') << i;
+        masks.text |= std::uint64_t(b > 0x20) << i;
     }
 #endif
-    for (; from < size; ++from) {
-        if (text[from] == CarriageReturn)
-            return from;
-        const bool quote = text[from] == '"';
-        if (quote && quoteBefore)
-            doubled = true;
-        quoteBefore = quote;
-    }
-    return size;
+    return masks;
 }
 
+// The bits below place p (0..64).
+std::uint64_t below(unsigned p) { return p >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << p) - 1; }
+
 // Splits the lines of the block's bytes as they arrive and writes them into
-// the table, row after row.
+// the table, row after row. The bytes are looked at 64 at a time: a line
+// starts at the first byte above 0x20 after the previous line and runs up to
+// its carriage return; the bytes between lines, a line feed among them, are
+// passed over.
 class LineWriter {
 public:
     LineWriter(CatalogueTable &table, CatalogueTable::Loading &loading)
@@ -76,34 +74,40 @@ public:
     {
     }
 
-    // Takes the number of bytes read so far and whether they are all there
-    // are; writes every line whose end is known: one ended by a carriage
-    // return with a byte after it, and at the end of the data the last one.
-    void writeLines(std::size_t size, bool atEnd)
+    // What writeLines takes to follow the bytes read.
+    enum class Reach {
+        // More bytes: the lines of the whole blocks with a byte after them
+        // are written, the rest once more bytes are there.
+        MoreToCome,
+        // A read failed: the lines whose carriage return and the byte after
+        // it were read are written.
+        ReadFailed,
+        // The bytes are all there are: the last line ends with them.
+        AllRead,
+    };
+
+    // Takes the number of bytes read so far and what follows them; writes
+    // the lines that reach allows and sets the counts.
+    void writeLines(std::size_t size, Reach reach)
     {
-        char *const text = m_loading.block().data();
-        while (true) {
-            while (m_pos < size && static_cast<unsigned char>(text[m_pos]) <= 0x20)
-                ++m_pos;
-            if (m_pos == size)
-                break;
-            const std::size_t start = m_pos;
-            // A search left at the end of the bytes read goes on where it was.
-            if (m_searchFrom <= start) {
-                m_searchFrom = start;
-                m_doubled = false;
-            }
-            const std::size_t cr = findCarriageReturn(text, m_searchFrom, start, size, m_doubled);
-            // Before the end of the data a line needs its carriage return and
-            // the byte after it, which may be its line feed.
-            if (!atEnd && cr + 1 >= size) {
-                m_searchFrom = cr;
-                break;
-            }
-            m_pos = cr < size ? cr + 1 : size;
-            if (m_pos < size && text[m_pos] == LineFeed)
-                ++m_pos;
-            writeLine(text, start, cr, size);
+        const char *const text = m_loading.block().data();
+        // A block is looked at once a byte after it is there too, so that a
+        // carriage return in it has the byte after it.
+        for (; m_scan + 64 < size; m_scan += 64)
+            writeBlock(classify(text + m_scan), size);
+        if (reach != Reach::MoreToCome && m_scan < size) {
+            // The last bytes, made up to a block with 0x00, which starts no line.
+            char last[64] = {};
+            std::memcpy(last, text + m_scan, size - m_scan);
+            BlockMasks masks = classify(last);
+            if (reach == Reach::ReadFailed)
+                masks.returns &= below(unsigned(size - 1 - m_scan));
+            writeBlock(masks, size);
+            m_scan = size;
+        }
+        if (reach == Reach::AllRead && m_inLine) {
+            m_inLine = false;
+            writeLine(m_lineStart, size, size);
         }
         // The counts are set once for the lines written here.
         m_loading.widenTo(m_widest);
@@ -112,18 +116,55 @@ public:
     }
 
     // The first byte not yet written or passed over.
-    std::size_t position() const { return m_pos; }
+    std::size_t position() const { return m_inLine ? m_lineStart : m_passed; }
 
 private:
-    // Takes also the number of bytes read, which the split may read past
-    // the line's end.
-    void writeLine(char *text, std::size_t start, std::size_t end, std::size_t size)
+    // Takes the masks of the block at m_scan and the number of bytes read;
+    // writes the lines that end in it.
+    void writeBlock(BlockMasks masks, std::size_t size)
+    {
+        unsigned cursor = 0;
+        // Bit j: double quotes at j and j - 1, the last byte of the block before counting.
+        const std::uint64_t pairs = masks.quotes & ((masks.quotes << 1) | m_quoteBefore);
+        m_quoteBefore = masks.quotes >> 63;
+        while (true) {
+            unsigned from = 0; // the first place where a pair lies within the line
+            if (!m_inLine) {
+                const std::uint64_t starts = masks.text & ~below(cursor);
+                if (starts == 0) {
+                    m_passed = std::min(m_scan + 64, size);
+                    return;
+                }
+                cursor = unsigned(__builtin_ctzll(starts));
+                m_lineStart = m_scan + cursor;
+                m_inLine = true;
+                m_doubled = false;
+                from = cursor + 1;
+            }
+            const std::uint64_t ends = masks.returns & ~below(cursor);
+            if (ends == 0) {
+                m_doubled = m_doubled || (pairs & ~below(from)) != 0;
+                return;
+            }
+            const unsigned end = unsigned(__builtin_ctzll(ends));
+            m_doubled = m_doubled || (pairs & ~below(from) & below(end)) != 0;
+            m_inLine = false;
+            cursor = end + 1;
+            m_passed = m_scan + cursor;
+            writeLine(m_lineStart, m_scan + end, size);
+        }
+    }
+
+    // Takes where the line starts and ends and the number of bytes read,
+    // which the split may read past the line's end.
+    void writeLine(std::size_t start, std::size_t end, std::size_t size)
     {
         // A line without doubled quotes is split only when its cells are read.
         if (!m_doubled && m_loading.writeLine(m_row, start, end - start)) {
             ++m_row;
             return;
         }
+        char *const text = m_loading.block().data();
         splitLineInPlace(text + start, end - start, size - start, m_fields);
         const std::size_t count = std::min<std::size_t>(m_fields.size(), std::numeric_limits<int>::max());
         m_widest = std::max(m_widest, int(count));
@@ -134,10 +175,17 @@ private:
     CatalogueTable &m_table;
     CatalogueTable::Loading &m_loading;
     std::vector<FieldSpan> m_fields;
-    std::size_t m_pos = 0;
-    std::size_t m_searchFrom = 0;
-    // Whether the line being searched has two double quotes side by side so far.
+    // Where the next block to look at starts.
+    std::size_t m_scan = 0;
+    // The end of the bytes passed over between lines.
+    std::size_t m_passed = 0;
+    // The line being read: whether there is one, its start, and whether it
+    // has two double quotes side by side so far.
+    bool m_inLine = false;
+    std::size_t m_lineStart = 0;
     bool m_doubled = false;
+    // Whether the last byte of the block before is a double quote.
+    std::uint64_t m_quoteBefore = 0;
     int m_row = 0;
     int m_widest = 0;
 };
@@ -161,6 +209,7 @@ void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
             count = source.read(block.data() + size, std::min(ReadBytes, block.capacity() - size));
         } catch (...) {
             // The lines whose end was read are written; the one being read is not.
+            writer.writeLines(size, LineWriter::Reach::ReadFailed);
             block.setSize(writer.position());
             loading.finish();
             throw;
@@ -172,10 +221,10 @@ void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
             break;
         }
         size += count;
-        writer.writeLines(size, false);
+        writer.writeLines(size, LineWriter::Reach::MoreToCome);
     }
     block.setSize(size);
-    writer.writeLines(size, true);
+    writer.writeLines(size, LineWriter::Reach::AllRead);
     loading.finish();
 }
 

@@ -16,8 +16,10 @@ namespace catalogue {
 // Takes the open source and the table (its counts already reset by the
 // caller). Reads the source once, front to back, into one block of the size
 // the source tells (growing it when the source tells none or too little),
-// which the table then keeps, and splits the lines as their bytes arrive; a
-// line may be of any length.
+// which the table then keeps, and finds the lines as their bytes arrive; a
+// line may be of any length. A line with doubled quotes is split at once
+// (its fields are rewritten within the block); any other is kept whole and
+// split when its cells are read.
 // Raises what the source raises (EInOutError): the rows of the lines whose
 // end was read before the failure (a carriage return with the byte after
 // it, or the end of the data) are stored, with the counts they set; the

@@ -128,7 +128,8 @@ void addLoadRows(const QList<LoadCase> &cases, std::initializer_list<std::size_t
             QTest::addRow("%s, chunks of %zu", c.name, chunk) << c.file << c.rows << chunk;
 }
 
-// The check of those tables: the file read in chunks gives the rows.
+// The check of those tables: the file read in chunks gives the rows, and
+// reading them again gives them again.
 void loadGivesRows()
 {
     QFETCH(QByteArray, file);
@@ -136,6 +137,7 @@ void loadGivesRows()
     QFETCH(std::size_t, chunk);
     catalogue::CatalogueTable table;
     load(table, file, chunk);
+    QCOMPARE(rowsOf(table), rows);
     QCOMPARE(rowsOf(table), rows);
 }
 
@@ -270,6 +272,12 @@ private Q_SLOTS:
             {"double-byte text", sj(u"\"り\"\"ん\"\"\" ご,\"ソ\"\"表\""),
              {{sj(u"り\"ん\""), sj(u"ご"), sj(u"ソ\"表")}}},
             {"no closing quote", raw("\"A\"\"B\r\nC,\"\"\"D"), {{"A\"", ""}, {"C", "\""}}},
+            // The file is looked at 64 bytes at a time: a doubled quote on
+            // both sides of byte 64, and one just after it.
+            {"across 64 bytes", "\"" + QByteArray(62, 'x') + "\"\"y\",1",
+             {{QByteArray(62, 'x') + "\"y", "1"}}},
+            {"after 64 bytes", "A,1\r\n\"" + QByteArray(58, 'x') + "\"\"y\",2",
+             {{"A", "1"}, {QByteArray(58, 'x') + "\"y", "2"}}},
         };
         addLoadRows(cases, {1, 2, 64 * 1024});
     }
