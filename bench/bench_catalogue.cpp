@@ -5,6 +5,8 @@
 // table, as the first load of a kind does.
 // Floor: reading the same file in 64 KiB chunks and counting its carriage
 // returns with memchr, interleaved with the loads.
+// Also, without a goal: the 64 MB catalogue loaded again over the table of
+// its first load, as a change of kind loads over the rows of the kind before.
 // Goals: at most 3 times the floor at 64 MB; the load's 64 MB / 1 MB time
 // at most 1.1 times the floor's own 64 MB / 1 MB time; peak memory of the
 // load at most 2 times the file's size above the idle program (measured in a
@@ -206,6 +208,27 @@ int main(int argc, char *argv[])
                 report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB",
                                               loadMedians.back(), floorMedians.back(),
                                               catalogue.megabytes == 64 ? 3 : 0));
+            }
+            {
+                // Over a table holding as many rows: each line overwrites a stored row.
+                const Catalogue &largest = catalogues.back();
+                const QString path = QStringLiteral("買う物/%1.csv").arg(largest.kind);
+                std::vector<double> loads;
+                std::vector<double> floor;
+                for (int i = 0; i < largest.repetitions; ++i) {
+                    window.StringGridKauMono = catalogue::CatalogueTable();
+                    ::malloc_trim(0);
+                    loadKind(window, largest.kind);
+                    const auto load = [&] { window.CSVFileSelect(nullptr); };
+                    const auto count = [&] { countCarriageReturns(path); };
+                    bench::alternate(
+                        i, [&] { loads.push_back(bench::millisecondsOf(load)); },
+                        [&] { floor.push_back(bench::millisecondsOf(count)); });
+                    if (window.StringGridKauMono.RowCount() != largest.lines)
+                        qFatal("the load over the table gave %d rows", window.StringGridKauMono.RowCount());
+                }
+                report.add(bench::ratioFigure("catalogue 64 MB over its own table", bench::median(loads),
+                                              bench::median(floor), 0));
             }
             window.StringGridKauMono = catalogue::CatalogueTable();
         }

@@ -42,12 +42,12 @@ void CatalogueTable::measureLines() const
     m_unmeasuredWidest = 0;
 }
 
-CatalogueTable::Row CatalogueTable::splitLineCells(std::size_t row, std::vector<FurtherCell> &further) const
+CatalogueTable::Row CatalogueTable::splitLineCells(std::size_t row, std::vector<FieldSpan> &fields,
+                                                   std::vector<FurtherCell> &further) const
 {
     const TableCell &line = m_rows[row].first[0];
     const std::string_view text = textOf(line);
     // A line has no doubled quote, so the split leaves its bytes as they are.
-    std::vector<FieldSpan> fields;
     splitLineInPlace(const_cast<char *>(text.data()), text.size(), fields);
     Row cells;
     for (std::size_t c = 0; c < fields.size(); ++c) {
@@ -68,8 +68,9 @@ CatalogueTable::Row CatalogueTable::splitLineCells(std::size_t row, std::vector<
 
 void CatalogueTable::splitLineRow(std::size_t row)
 {
+    std::vector<FieldSpan> fields;
     std::vector<FurtherCell> further;
-    Row cells = splitLineCells(row, further);
+    Row cells = splitLineCells(row, fields, further);
     const std::size_t count = undoubledLineFieldCount(textOf(m_rows[row].first[0]));
     // A row kept as a line has no further cells of its own.
     const auto at = std::lower_bound(m_further.begin(), m_further.end(), keyOf(0, row), keyBelow);
@@ -225,8 +226,9 @@ void CatalogueTable::Loading::keepRow(std::size_t row)
         return;
     }
     // Beyond where a line can be held: its cells as strings of their own.
+    std::vector<FieldSpan> fields;
     std::vector<FurtherCell> further;
-    Row cells = m_table.splitLineCells(row, further);
+    Row cells = m_table.splitLineCells(row, fields, further);
     for (TableCell &cell : cells.first)
         keep(cell);
     for (FurtherCell &cell : further)
@@ -242,12 +244,17 @@ void CatalogueTable::Loading::keepRow(std::size_t row)
     stored = std::move(cells);
 }
 
-// The row's line of the previous load, which the load overwrites: its cells
-// in their columns, those from column 2 on set apart for writeRow.
-void CatalogueTable::Loading::splitOldLine(std::size_t row)
+// Takes a row whose line of the previous load the load overwrites with
+// count fields: the line's cells in their columns, those from column 2 on set
+// apart for writeRow; none when its bytes show it has no more fields.
+void CatalogueTable::Loading::splitOldLine(std::size_t row, std::size_t count)
 {
     m_oldLineFurther.clear();
-    m_table.m_rows[row] = m_table.splitLineCells(row, m_oldLineFurther);
+    Row &stored = m_table.m_rows[row];
+    if (showsAtMostFields(m_table.textOf(stored.first[0]), count))
+        stored = Row();
+    else
+        stored = m_table.splitLineCells(row, m_oldLineFields, m_oldLineFurther);
 }
 
 void CatalogueTable::Loading::takeOldFurtherBefore(std::uint64_t key)
@@ -296,7 +303,7 @@ void CatalogueTable::Loading::writeRow(int row, std::size_t lineStart, std::span
         takeOldFurtherBefore(keyOf(0, r));
     m_oldLineFurther.clear();
     if (r < rows.size() && rows[r].first[0].isLine())
-        splitOldLine(r);
+        splitOldLine(r, count);
 
     if (r >= rows.size()) {
         // A new row: made with its cells, and only when it has text.

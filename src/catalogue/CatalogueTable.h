@@ -141,7 +141,7 @@ public:
         bool isOld(const TableCell &cell) const;
         void keep(TableCell &cell);
         void keepRow(std::size_t row);
-        void splitOldLine(std::size_t row);
+        void splitOldLine(std::size_t row, std::size_t count);
         void takeOldFurther(FurtherCell &old);
         void takeOldFurtherBefore(std::uint64_t key);
 
@@ -161,6 +161,7 @@ public:
         // The fields of a row's line of the previous load from column 2 on,
         // split by writeRow as it overwrites the row, while it writes it.
         std::vector<FurtherCell> m_oldLineFurther;
+        std::vector<FieldSpan> m_oldLineFields;
         bool m_finished = false;
     };
 
@@ -169,7 +170,8 @@ private:
     // Takes a row kept as a line; gives its cells, those from column 2 on
     // appended to further in column order. The cells are pieces of the
     // line's block where they can be. Raises std::bad_alloc.
-    Row splitLineCells(std::size_t row, std::vector<FurtherCell> &further) const;
+    // Takes also a list for the line's fields, which it fills.
+    Row splitLineCells(std::size_t row, std::vector<FieldSpan> &fields, std::vector<FurtherCell> &further) const;
     // Takes a row kept as a line; stores its cells in their columns instead.
     // Raises std::bad_alloc, leaving the row as it was.
     void splitLineRow(std::size_t row);

@@ -46,4 +46,10 @@ void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std:
 std::string_view undoubledLineField(std::string_view line, std::size_t k);
 std::size_t undoubledLineFieldCount(std::string_view line);
 
+// Takes a line and a count; gives true when the line's bytes show at once
+// that it has at most that many fields (false tells nothing). A field after
+// the first starts only after a blank, a comma or a double quote, so a line
+// with fewer such bytes than the count has no more fields.
+bool showsAtMostFields(std::string_view line, std::size_t count);
+
 } // namespace catalogue

@@ -309,6 +309,19 @@ private Q_SLOTS:
             << QByteArrayList{raw("A,1,x"), raw("B\r\nC,3\r\nD,4,5,6\r\nE")}
             << QList<QByteArrayList>{{"B", "1", "x", ""}, {"C", "3", "", ""}, {"D", "4", "5", "6"},
                                      {"E", "", "", ""}, {"", "", "", ""}};
+        QTest::newRow("two fields over three and over two")
+            << QByteArrayList{raw("A,1,x\r\nB,2\r\nC 3"), raw("D,4\r\nE,5\r\nF,6")}
+            << QList<QByteArrayList>{{"D", "4", "x", ""}, {"E", "5", "", ""}, {"F", "6", "", ""},
+                                     {"", "", "", ""}, {"", "", "", ""}};
+        QTest::newRow("two fields over three, 16 bytes and more")
+            << QByteArrayList{"A,1," + QByteArray(40, 'x') + "\r\nB 2 " + QByteArray(20, 'y'), raw("C,3\r\nD,4")}
+            << QList<QByteArrayList>{{"C", "3", QByteArray(40, 'x'), ""}, {"D", "4", QByteArray(20, 'y'), ""},
+                                     {"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}};
+        // One comma that ends no field: the price of the row before stays.
+        QTest::newRow("one field with a comma")
+            << QByteArrayList{raw("A,1\r\nB,2\r\nC,3\r\nD,4"), raw("E,\r\nF\x81,x\r\n,7\r\nH\x81\x81,8")}
+            << QList<QByteArrayList>{{"E", "1", "", ""}, {"F\x81,x", "2", "", ""}, {"", "7", "", ""},
+                                     {"H\x81\x81", "8", "", ""}, {"", "", "", ""}};
         QTest::newRow("empty file between")
             << QByteArrayList{first, raw(""), raw("H")}
             << QList<QByteArrayList>{{"H", "1", "x", "y"}, {"B", "2", "z", ""}, {"C\"c", "3", "", ""},
