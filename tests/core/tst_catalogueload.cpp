@@ -27,10 +27,13 @@ QByteArray sj(QStringView text) { return testing::sjBytes(text); }
 class MemorySource : public common::ByteSource {
 public:
     MemorySource(QByteArray bytes, std::size_t chunk,
-                 std::size_t failAt = std::numeric_limits<std::size_t>::max())
-        : m_bytes(std::move(bytes)), m_chunk(chunk), m_failAt(failAt)
+                 std::size_t failAt = std::numeric_limits<std::size_t>::max(), std::size_t hint = 0)
+        : m_bytes(std::move(bytes)), m_chunk(chunk), m_failAt(failAt), m_hint(hint)
     {
     }
+
+    // The size told before the first read, as a file's size would be.
+    std::size_t sizeHint() const override { return m_pos == 0 ? m_hint : 0; }
 
     std::size_t read(char *buffer, std::size_t capacity) override
     {
@@ -51,6 +54,7 @@ private:
     QByteArray m_bytes;
     std::size_t m_chunk;
     std::size_t m_failAt;
+    std::size_t m_hint;
     std::size_t m_pos = 0;
     int m_readsAfterEnd = 0;
 };
@@ -108,6 +112,34 @@ void fill(catalogue::CatalogueTable &table, const QList<QByteArrayList> &rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             table.setCell(c, r, testing::bytes(rows[r][c]));
+}
+
+// A catalogue of at least the given size in whole lines: names of single-
+// and double-byte characters, quoted fields with commas and doubled quotes,
+// leading blanks, third fields.
+QByteArray largeCatalogue(int bytes)
+{
+    const QByteArrayList names{sj(u"りんご"), sj(u"ソ表能"), "Apple", sj(u"ー十予申")};
+    QByteArray file;
+    for (int i = 0; file.size() < bytes; ++i) {
+        const QByteArray &name = names[i % names.size()];
+        const QByteArray price = QByteArray::number(i % 9973);
+        switch (i % 7) {
+        case 0: file += '"' + name + ',' + name + "\"," + price; break;
+        case 1: file += '"' + name + "\"\"" + name + "\"," + price; break;
+        case 2: file += name + ',' + price + ',' + name; break;
+        case 3: file += "  " + name + " , " + price; break;
+        default: file += name + ',' + price; break;
+        }
+        file += "\r\n";
+    }
+    return file;
+}
+
+// Every cell of the rows and columns in use, and one row and column beyond.
+QList<QByteArrayList> allCells(const catalogue::CatalogueTable &table)
+{
+    return gridOf(table, table.ColCount() + 1, table.RowCount() + 1);
 }
 
 // A file and the rows its load gives, for the tables of whole loads.
@@ -396,6 +428,50 @@ private Q_SLOTS:
         table.setColCount(2);
         table.setCell(1, 0, "own");
         QCOMPARE(table.ColCount(), 2);
+    }
+
+    // A large file told by its size is read on a thread of its own while its
+    // lines are written: the table is the one a load without the size gives,
+    // when the file ends as told, ends at a 0x1A, turns out longer than told,
+    // or fails part way.
+    void readingAheadGivesTheSameTable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<std::size_t>("hint");
+        QTest::addColumn<std::size_t>("failAt");
+        const QByteArray file = largeCatalogue(6 << 20);
+        const auto size = std::size_t(file.size());
+        const std::size_t never = std::numeric_limits<std::size_t>::max();
+        QTest::newRow("as told") << file << size << never;
+        QByteArray ended = file;
+        ended[qsizetype(size / 2)] = '\x1a';
+        QTest::newRow("0x1A half way") << ended << size << never;
+        QTest::newRow("longer than told") << file << std::size_t((4 << 20) + 1000) << never;
+        QTest::newRow("failing half way") << file << size << size / 2 + 3;
+    }
+    void readingAheadGivesTheSameTable()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(std::size_t, hint);
+        QFETCH(std::size_t, failAt);
+        catalogue::CatalogueTable told;
+        catalogue::CatalogueTable untold;
+        for (auto [table, sizeHint] : {std::pair(&told, hint), std::pair(&untold, std::size_t(0))}) {
+            MemorySource source(file, 64 * 1024, failAt, sizeHint);
+            bool raised = false;
+            try {
+                load(*table, source);
+            } catch (const EInOutError &error) {
+                QCOMPARE(error.code(), 1117);
+                raised = true;
+            }
+            QCOMPARE(raised, failAt < std::size_t(file.size()));
+            QVERIFY2(source.readsAfterEnd() <= 1, "the source was read again after its end");
+        }
+        QVERIFY(told.RowCount() > 1000);
+        QCOMPARE(told.RowCount(), untold.RowCount());
+        QCOMPARE(told.ColCount(), untold.ColCount());
+        QCOMPARE(allCells(told), allCells(untold));
     }
 
     // Nothing after the first 0x1A is read: the failing read is never made.
