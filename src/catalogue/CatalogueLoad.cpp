@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <tuple>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <span>
 #include <utility>
 #include <vector>
 

@@ -26,8 +26,10 @@ namespace catalogue {
 // grows; further columns are kept apart, ordered by row and column, for the
 // few rows that have them. A loaded line with no two double quotes side by
 // side, whose fields are all pieces of it as they stand, is kept whole in its
-// row and split when its cells are read; setCell splits it into cells first. A copy of the
-// table shares its text blocks, which never change once loaded.
+// row and split when its cells are read; setCell splits it into cells first.
+// A copy of the table shares its text blocks, which never change once
+// loaded. ColCount may count the fields of such lines and note the count, so
+// a table is read by one thread at a time.
 class CatalogueTable {
 public:
     CatalogueTable() = default;
