@@ -35,6 +35,8 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +138,40 @@ void loadKind(TFormPelvarin05 &window, const QString &kind)
     window.CSVFileSelect(nullptr);
 }
 
+// What the table holds before each timed load.
+enum class Table {
+    // Nothing: the table goes, and its memory back to the system.
+    Empty,
+    // The rows of the same file, so that each line overwrites a stored row.
+    OfTheSameFile,
+};
+
+// Takes the shown window, a catalogue and what the table holds before each
+// load; loads the catalogue that many times, alternating with the floor, and
+// gives the medians of the loads and of the floor in milliseconds.
+std::pair<double, double> timeLoads(TFormPelvarin05 &window, const Catalogue &catalogue, Table before)
+{
+    const QString path = QStringLiteral("買う物/%1.csv").arg(catalogue.kind);
+    std::vector<double> loads;
+    std::vector<double> floor;
+    for (int i = 0; i < catalogue.repetitions; ++i) {
+        window.StringGridKauMono = catalogue::CatalogueTable();
+        ::malloc_trim(0);
+        if (before == Table::OfTheSameFile)
+            loadKind(window, catalogue.kind);
+        else
+            window.ComboBoxKauMonoShurui->setKindText(catalogue.kind);
+        const auto load = [&] { window.CSVFileSelect(nullptr); };
+        const auto count = [&] { countCarriageReturns(path); };
+        bench::alternate(
+            i, [&] { loads.push_back(bench::millisecondsOf(load)); },
+            [&] { floor.push_back(bench::millisecondsOf(count)); });
+        if (window.StringGridKauMono.RowCount() != catalogue.lines)
+            qFatal("the load gave %d rows for %d lines", window.StringGridKauMono.RowCount(), catalogue.lines);
+    }
+    return {bench::median(loads), bench::median(floor)};
+}
+
 // The fresh process of --peak: the window at rest, then one load. Prints the
 // resident set at rest and the peak of the load, in bytes.
 int measurePeak(const QString &folder, const QString &kind)
@@ -187,49 +223,14 @@ int main(int argc, char *argv[])
                 const QString path = QStringLiteral("買う物/%1.csv").arg(catalogue.kind);
                 if (countCarriageReturns(path) != catalogue.lines)
                     qFatal("the floor miscounted the lines");
-                std::vector<double> loads;
-                std::vector<double> floor;
-                for (int i = 0; i < catalogue.repetitions; ++i) {
-                    // The previous table goes, and its memory back to the system.
-                    window.StringGridKauMono = catalogue::CatalogueTable();
-                    ::malloc_trim(0);
-                    window.ComboBoxKauMonoShurui->setKindText(catalogue.kind);
-                    const auto load = [&] { window.CSVFileSelect(nullptr); };
-                    const auto count = [&] { countCarriageReturns(path); };
-                    bench::alternate(
-                        i, [&] { loads.push_back(bench::millisecondsOf(load)); },
-                        [&] { floor.push_back(bench::millisecondsOf(count)); });
-                    if (window.StringGridKauMono.RowCount() != catalogue.lines)
-                        qFatal("the load gave %d rows for %d lines", window.StringGridKauMono.RowCount(),
-                               catalogue.lines);
-                }
-                loadMedians.push_back(bench::median(loads));
-                floorMedians.push_back(bench::median(floor));
-                report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB",
-                                              loadMedians.back(), floorMedians.back(),
-                                              catalogue.megabytes == 64 ? 3 : 0));
+                const auto [load, floor] = timeLoads(window, catalogue, Table::Empty);
+                loadMedians.push_back(load);
+                floorMedians.push_back(floor);
+                report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB", load,
+                                              floor, catalogue.megabytes == 64 ? 3 : 0));
             }
-            {
-                // Over a table holding as many rows: each line overwrites a stored row.
-                const Catalogue &largest = catalogues.back();
-                const QString path = QStringLiteral("買う物/%1.csv").arg(largest.kind);
-                std::vector<double> loads;
-                std::vector<double> floor;
-                for (int i = 0; i < largest.repetitions; ++i) {
-                    window.StringGridKauMono = catalogue::CatalogueTable();
-                    ::malloc_trim(0);
-                    loadKind(window, largest.kind);
-                    const auto load = [&] { window.CSVFileSelect(nullptr); };
-                    const auto count = [&] { countCarriageReturns(path); };
-                    bench::alternate(
-                        i, [&] { loads.push_back(bench::millisecondsOf(load)); },
-                        [&] { floor.push_back(bench::millisecondsOf(count)); });
-                    if (window.StringGridKauMono.RowCount() != largest.lines)
-                        qFatal("the load over the table gave %d rows", window.StringGridKauMono.RowCount());
-                }
-                report.add(bench::ratioFigure("catalogue 64 MB over its own table", bench::median(loads),
-                                              bench::median(floor), 0));
-            }
+            const auto [over, floor] = timeLoads(window, catalogues.back(), Table::OfTheSameFile);
+            report.add(bench::ratioFigure("catalogue 64 MB over its own table", over, floor, 0));
             window.StringGridKauMono = catalogue::CatalogueTable();
         }
         const double floorGrowth = floorMedians.back() / floorMedians.front();
