@@ -251,7 +251,9 @@ void CatalogueTable::Loading::splitOldLine(std::size_t row, std::size_t count)
 {
     m_oldLineFurther.clear();
     Row &stored = m_table.m_rows[row];
-    if (showsAtMostFields(m_table.textOf(stored.first[0]), count))
+    const TableCell &line = stored.first[0];
+    const TextBlock &block = *m_table.m_blocks[line.slot()];
+    if (showsAtMostFields(m_table.textOf(line), count, block.size() - line.offset()))
         stored = Row();
     else
         stored = m_table.splitLineCells(row, m_oldLineFields, m_oldLineFurther);

@@ -264,17 +264,21 @@ std::size_t undoubledLineFieldCount(std::string_view line)
     return count;
 }
 
-bool showsAtMostFields(std::string_view line, std::size_t count)
+bool showsAtMostFields(std::string_view line, std::size_t count, std::size_t readable)
 {
     std::size_t separators = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    for (; at + 16 <= line.size(); at += 16) {
+    for (; at < line.size() && at + 16 <= readable; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line.data() + at));
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x20)), bytes);
         const __m128i marks = _mm_or_si128(
             low, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-        for (unsigned bits = unsigned(_mm_movemask_epi8(marks)); bits != 0; bits &= bits - 1)
+        unsigned bits = unsigned(_mm_movemask_epi8(marks));
+        // Only the line's own bytes count.
+        if (line.size() - at < 16)
+            bits &= (1u << (line.size() - at)) - 1;
+        for (; bits != 0; bits &= bits - 1)
             if (++separators >= count)
                 return false;
     }

@@ -49,7 +49,9 @@ std::size_t undoubledLineFieldCount(std::string_view line);
 // Takes a line and a count; gives true when the line's bytes show at once
 // that it has at most that many fields (false tells nothing). A field after
 // the first starts only after a blank, a comma or a double quote, so a line
-// with fewer such bytes than the count has no more fields.
-bool showsAtMostFields(std::string_view line, std::size_t count);
+// with fewer such bytes than the count has no more fields. Takes also how
+// many bytes from the line's start may be read (at least its length); those
+// after the line are read only to look at 16 bytes at a time.
+bool showsAtMostFields(std::string_view line, std::size_t count, std::size_t readable);
 
 } // namespace catalogue
