@@ -66,17 +66,24 @@ CatalogueTable::Row CatalogueTable::splitLineCells(std::size_t row, std::vector<
     return cells;
 }
 
+std::size_t CatalogueTable::insertFurtherOfLine(std::size_t row, std::vector<FurtherCell> &further)
+{
+    // A row kept as a line has no further cells of its own: they all go
+    // before those of the rows after it.
+    const auto at = std::lower_bound(m_further.begin(), m_further.end(), keyOf(0, row), keyBelow);
+    const auto first = std::size_t(at - m_further.begin());
+    m_further.insert(at, std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    return first;
+}
+
 void CatalogueTable::splitLineRow(std::size_t row)
 {
     std::vector<FieldSpan> fields;
     std::vector<FurtherCell> further;
     Row cells = splitLineCells(row, fields, further);
-    const std::size_t count = undoubledLineFieldCount(textOf(m_rows[row].first[0]));
-    // A row kept as a line has no further cells of its own.
-    const auto at = std::lower_bound(m_further.begin(), m_further.end(), keyOf(0, row), keyBelow);
-    m_further.insert(at, std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    insertFurtherOfLine(row, further);
     if (row < m_unmeasuredRows)
-        m_unmeasuredWidest = std::max(m_unmeasuredWidest, count);
+        m_unmeasuredWidest = std::max(m_unmeasuredWidest, fields.size());
     m_rows[row] = std::move(cells);
 }
 
@@ -233,10 +240,7 @@ void CatalogueTable::Loading::keepRow(std::size_t row)
         keep(cell);
     for (FurtherCell &cell : further)
         keep(cell.cell);
-    std::vector<FurtherCell> &all = m_table.m_further;
-    const auto at = std::lower_bound(all.begin(), all.end(), keyOf(0, row), keyBelow);
-    const std::size_t first = std::size_t(at - all.begin());
-    all.insert(at, std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    const std::size_t first = m_table.insertFurtherOfLine(row, further);
     // The kept further cells after them have moved up.
     for (std::size_t &index : m_keptFurther)
         if (index >= first)

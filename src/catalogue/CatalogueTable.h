@@ -169,11 +169,15 @@ public:
 
 private:
     std::string_view textOf(const TableCell &cell) const;
-    // Takes a row kept as a line; gives its cells, those from column 2 on
-    // appended to further in column order. The cells are pieces of the
-    // line's block where they can be. Raises std::bad_alloc.
-    // Takes also a list for the line's fields, which it fills.
+    // Takes a row kept as a line and a list for its fields, which it fills;
+    // gives its cells, those from column 2 on appended to further in column
+    // order. The cells are pieces of the line's block where they can be.
+    // Raises std::bad_alloc.
     Row splitLineCells(std::size_t row, std::vector<FieldSpan> &fields, std::vector<FurtherCell> &further) const;
+    // Takes a row kept as a line and its further cells in column order;
+    // moves them into their place among the table's further cells and gives
+    // the index of the first. Raises std::bad_alloc.
+    std::size_t insertFurtherOfLine(std::size_t row, std::vector<FurtherCell> &further);
     // Takes a row kept as a line; stores its cells in their columns instead.
     // Raises std::bad_alloc, leaving the row as it was.
     void splitLineRow(std::size_t row);
