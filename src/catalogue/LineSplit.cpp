@@ -224,19 +224,27 @@ private:
     std::size_t m_pos = 0;
 };
 
-// Takes a line with no two double quotes side by side and a function taking
-// each field's span in order and giving whether to go on. Only a doubled
-// quote is ever rewritten, so the scan leaves the line's bytes as they are.
+// Takes a scanner at the line's start and a function taking each field's
+// span in order and giving whether to go on.
 template <typename Take>
-void scanUndoubledLine(std::string_view line, Take take)
+void scanFields(LineScanner &scanner, Take take)
 {
-    LineScanner scanner(const_cast<char *>(line.data()), line.size(), line.size());
     scanner.passBlanks();
     while (scanner.atText()) {
         if (!take(scanner.atQuote() ? scanner.quotedField() : scanner.unquotedField()))
             return;
         scanner.passSeparator();
     }
+}
+
+// As scanFields, for a line with no two double quotes side by side. Only a
+// doubled quote is ever rewritten, so the scan leaves the line's bytes as
+// they are.
+template <typename Take>
+void scanUndoubledLine(std::string_view line, Take take)
+{
+    LineScanner scanner(const_cast<char *>(line.data()), line.size(), line.size());
+    scanFields(scanner, take);
 }
 
 } // namespace
@@ -295,11 +303,10 @@ void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std:
 {
     fields.clear();
     LineScanner scanner(line, length, readable);
-    scanner.passBlanks();
-    while (scanner.atText()) {
-        fields.push_back(scanner.atQuote() ? scanner.quotedField() : scanner.unquotedField());
-        scanner.passSeparator();
-    }
+    scanFields(scanner, [&](FieldSpan span) {
+        fields.push_back(span);
+        return true;
+    });
 }
 
 void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fields)
