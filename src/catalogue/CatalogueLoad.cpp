@@ -65,6 +65,21 @@ BlockMasks classify(const char *bytes)
     return masks;
 }
 
+// Takes the source, the block and the number of bytes in it, below its
+// capacity; reads the next bytes into the block after them, as many as fit
+// up to ReadBytes. Gives the number of bytes in the block and whether the
+// data ended there: at the end of the source, or at a 0x1A, where the bytes
+// then stop. Raises what the source raises.
+std::pair<std::size_t, bool> readMore(common::ByteSource &source, TextBlock &block, std::size_t size)
+{
+    const std::size_t count = source.read(block.data() + size, std::min(ReadBytes, block.capacity() - size));
+    if (count == 0)
+        return {size, true};
+    if (const void *end = std::memchr(block.data() + size, EndOfData, count))
+        return {std::size_t(static_cast<const char *>(end) - block.data()), true};
+    return {size + count, false};
+}
+
 // The bits below place p (0..64).
 std::uint64_t below(unsigned p) { return p >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << p) - 1; }
 
@@ -121,10 +136,28 @@ public:
             m_table.setRowCount(m_row);
     }
 
+    // Takes the number of bytes read before a read failed; writes the lines
+    // whose end was read (the one being read is not) and ends the load.
+    void endAtFailure(std::size_t size)
+    {
+        writeLines(size, Reach::ReadFailed);
+        m_loading.block().setSize(position());
+        m_loading.finish();
+    }
+
+    // Takes the number of bytes of the whole data; writes every line and
+    // ends the load.
+    void endAtAllRead(std::size_t size)
+    {
+        m_loading.block().setSize(size);
+        writeLines(size, Reach::AllRead);
+        m_loading.finish();
+    }
+
+private:
     // The first byte not yet written or passed over.
     std::size_t position() const { return m_inLine ? m_lineStart : m_passed; }
 
-private:
     // Takes the masks of the block at m_scan and the number of bytes read;
     // writes the lines that end in it.
     void writeBlock(BlockMasks masks, std::size_t size)
@@ -241,18 +274,9 @@ private:
         std::size_t size = 0;
         try {
             while (size < m_block.capacity()) {
-                const std::size_t count =
-                    m_source.read(m_block.data() + size, std::min(ReadBytes, m_block.capacity() - size));
-                if (count == 0) {
-                    m_ended = true;
+                std::tie(size, m_ended) = readMore(m_source, m_block, size);
+                if (m_ended)
                     break;
-                }
-                if (const void *end = std::memchr(m_block.data() + size, EndOfData, count)) {
-                    size = std::size_t(static_cast<const char *>(end) - m_block.data());
-                    m_ended = true;
-                    break;
-                }
-                size += count;
                 m_state.store(size, std::memory_order_release);
                 m_state.notify_one();
             }
@@ -303,15 +327,11 @@ void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
             }
             reader->join();
             if (const std::exception_ptr failure = reader->failure()) {
-                writer.writeLines(size, LineWriter::Reach::ReadFailed);
-                block.setSize(writer.position());
-                loading.finish();
+                writer.endAtFailure(size);
                 std::rethrow_exception(failure);
             }
             if (reader->ended()) {
-                block.setSize(size);
-                writer.writeLines(size, LineWriter::Reach::AllRead);
-                loading.finish();
+                writer.endAtAllRead(size);
                 return;
             }
             // The file is longer than it was: the rest is read here.
@@ -320,28 +340,18 @@ void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
     while (true) {
         if (size == block.capacity())
             block.setCapacity(size + std::max(size, FirstCapacity));
-        std::size_t count;
+        bool ended = false;
         try {
-            count = source.read(block.data() + size, std::min(ReadBytes, block.capacity() - size));
+            std::tie(size, ended) = readMore(source, block, size);
         } catch (...) {
-            // The lines whose end was read are written; the one being read is not.
-            writer.writeLines(size, LineWriter::Reach::ReadFailed);
-            block.setSize(writer.position());
-            loading.finish();
+            writer.endAtFailure(size);
             throw;
         }
-        if (count == 0)
+        if (ended)
             break;
-        if (const void *end = std::memchr(block.data() + size, EndOfData, count)) {
-            size = std::size_t(static_cast<const char *>(end) - block.data());
-            break;
-        }
-        size += count;
         writer.writeLines(size, LineWriter::Reach::MoreToCome);
     }
-    block.setSize(size);
-    writer.writeLines(size, LineWriter::Reach::AllRead);
-    loading.finish();
+    writer.endAtAllRead(size);
 }
 
 } // namespace catalogue
