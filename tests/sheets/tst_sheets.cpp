@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueLoad.h"
 #include "generation/Clock.h"
 #include "sheets/AnswerTotal.h"
+#include "sheets/SheetMaker.h"
 #include "sheets/SheetSeeds.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void sameSheetAsWindow();
     void setWithKeysInOrderAndRepeatable();
     void setOfFiveWithKeysKeepsItsPages();
+    void namedDataFolderLeavesCurrentDirectory();
     void failures_data();
     void failures();
     void printsOneJob();
@@ -285,6 +289,51 @@ void SheetsTest::setOfFiveWithKeysKeepsItsPages()
     for (const QImage &page : pageImages(QStringLiteral("set.pdf")))
         hashes.append(pixelHash(page));
     QCOMPARE(hashes.join(u'\n'), expected.join(u'\n'));
+}
+
+// Sheets and keys made from a data folder named by its folder, while the
+// current directory holds no data and is even gone: the same images as made
+// in that folder as the current directory, and the current directory stays
+// the same folder.
+void SheetsTest::namedDataFolderLeavesCurrentDirectory()
+{
+    const QString data = QDir::currentPath();
+    const QString kind = QStringLiteral("くだもの");
+    const std::uint32_t seeds[] = {0u, 86399999u};
+    auto makeSet = [&seeds](sheets::SheetMaker &maker) {
+        QList<QImage> images;
+        for (const std::uint32_t seed : seeds) {
+            images.append(maker.sheet(seed));
+            QImage key = maker.sheet(seed);
+            std::vector<sheets::UncountedPrice> uncounted;
+            maker.writeAnswers(key, uncounted);
+            images.append(key);
+        }
+        return images;
+    };
+    QList<QImage> expected;
+    {
+        sheets::SheetMaker maker(kind, 2, 5);
+        expected = makeSet(maker);
+    }
+
+    testing::TempCwd elsewhere;
+    QVERIFY(QDir().rmdir(elsewhere.path()));
+    struct stat before {};
+    QCOMPARE(::stat(".", &before), 0);
+    QList<QImage> images;
+    {
+        sheets::SheetMaker maker(kind, 2, 5, toolkit::BaseFolder::open(QFile::encodeName(data).toStdString()));
+        images = makeSet(maker);
+    }
+    struct stat after {};
+    QCOMPARE(::stat(".", &after), 0);
+    QCOMPARE(after.st_dev, before.st_dev);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(images.size(), expected.size());
+    for (qsizetype i = 0; i < images.size(); ++i)
+        QVERIFY2(images.at(i) == expected.at(i), qPrintable(QString::number(i)));
+    QVERIFY(images.at(0) != images.at(1));
 }
 
 void SheetsTest::failures_data()
