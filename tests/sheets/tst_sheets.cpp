@@ -288,7 +288,11 @@ void SheetsTest::setOfFiveWithKeysKeepsItsPages()
     QStringList hashes;
     for (const QImage &page : pageImages(QStringLiteral("set.pdf")))
         hashes.append(pixelHash(page));
-    QCOMPARE(hashes.join(u'\n'), expected.join(u'\n'));
+    if (hashes != expected) {
+        for (const QString &hash : hashes)
+            qInfo("page %s", qPrintable(hash));
+    }
+    QCOMPARE(hashes, expected);
 }
 
 // Sheets and keys made from a data folder named by its folder, while the
