@@ -209,7 +209,7 @@ std::size_t exportBytes(TFormPelvarin05 &window)
 // medians of the two exports in milliseconds.
 std::pair<double, double> timeWideExports(TFormPelvarin05 &window)
 {
-    constexpr int Rounds = 41;
+    constexpr int Rounds = 61;
     const QString narrow = QStringLiteral("ワイド20000");
     const QString wide = QStringLiteral("ワイド40000");
     writeWideLine(narrow, 20000);
