@@ -1,0 +1,35 @@
+#pragma once
+
+// The data folder check: reads a whole data folder by the rules the window
+// program reads it by and finds every problem a lesson would run into.
+
+#include "prep/Problem.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace prep {
+
+// The tallest picture that stands whole in a problem row: the space above
+// the price line of the sheet's item box, 132 pixels. Raises nothing.
+int pictureAreaHeight();
+
+// The widest picture of which five, side by side with the sheet's gaps, fit
+// the item box, 151 pixels. Raises nothing.
+int widestPictureForFullRow();
+
+// Takes a folder (absolute, or relative to the current directory) that
+// should hold the data folder 買う物, and the language of the messages.
+// Reads the kinds file, the catalogue of every kind it lists and of the kind
+// the window starts with (いろいろ), and the picture of every catalogue row,
+// with the window program's own reading code, and gives every problem found:
+// the kinds file's first, by line, then each kind's in the kinds file's
+// order, by line; a picture is reported at the first row that names it.
+// Changes nothing in the folder. The check enters the folder as the current
+// directory while it runs and returns to the previous one, so nothing else
+// may rely on the current directory meanwhile (one check at a time).
+// Raises only std::bad_alloc.
+std::vector<Problem> checkDataFolder(const QString &folder, Language language);
+
+} // namespace prep
