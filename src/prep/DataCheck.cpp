@@ -3,21 +3,19 @@
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/CatalogueTable.h"
 #include "catalogue/KindList.h"
-#include "common/BitmapFile.h"
 #include "common/DataPaths.h"
 #include "common/Failure.h"
-#include "common/IoErrorMessages.h"
 #include "common/Messages.h"
 #include "common/PriceValue.h"
 #include "generation/Placement.h"
 #include "prep/CatalogueRows.h"
 #include "prep/NameRules.h"
 #include "prep/PictureFormats.h"
+#include "prep/Texts.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/PictureLoader.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QStringDecoder>
@@ -51,8 +49,8 @@ public:
     ~EnteredFolder()
     {
         if (m_previous >= 0) {
-            if (m_error == 0)
-                [[maybe_unused]] const int ignored = ::fchdir(m_previous);
+            if (m_error == 0) [[maybe_unused]]
+                const int ignored = ::fchdir(m_previous);
             ::close(m_previous);
         }
     }
@@ -71,7 +69,8 @@ bool looksLikeUtf8(std::string_view bytes)
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    [[maybe_unused]] const QString text =
+        decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return !decoder.hasError();
 }
 
@@ -89,12 +88,15 @@ public:
 private:
     QString t(const QString &japanese, const QString &english) const
     {
-        return m_language == Language::Japanese ? japanese : english;
+        return inLanguage(m_language, japanese, english);
     }
     QString utf8Message() const
     {
-        return t(QStringLiteral("UTF-8 で書かれています。コードページ 932 に変換してください（iconv -f UTF-8 -t CP932）"),
-                 QStringLiteral("it is written in UTF-8, not code page 932: convert it (iconv -f UTF-8 -t CP932)"));
+        return t(
+            QStringLiteral(
+                "UTF-8 で書かれています。コードページ 932 に変換してください（iconv -f UTF-8 -t CP932）"),
+            QStringLiteral(
+                "it is written in UTF-8, not code page 932: convert it (iconv -f UTF-8 -t CP932)"));
     }
     Problem &add(ProblemKind kind, const QString &file, int line, const QString &item, const QString &message)
     {
@@ -124,21 +126,9 @@ private:
 QString Check::readFailure(const EInOutError &failure, const QString &host) const
 {
     if (QFileInfo(host).isDir())
-        return t(QStringLiteral("ファイルではなくフォルダーです"), QStringLiteral("it is a folder, not a file"));
-    if (m_language == Language::Japanese)
-        return toolkit::fromCp932(failure.message());
-    switch (failure.code()) {
-    case 2:
-        return QStringLiteral("file not found");
-    case 3:
-        return QStringLiteral("invalid file name");
-    case 4:
-        return QStringLiteral("too many open files");
-    case 5:
-        return QStringLiteral("access denied");
-    default:
-        return QStringLiteral("I/O error (%1)").arg(failure.code());
-    }
+        return t(QStringLiteral("ファイルではなくフォルダーです"),
+                 QStringLiteral("it is a folder, not a file"));
+    return ioFailureText(failure, m_language);
 }
 
 std::vector<Problem> Check::run(const QString &folder)
@@ -153,7 +143,8 @@ std::vector<Problem> Check::run(const QString &folder)
     const QString dataFolder = hostText(common::messages::DataFolder);
     if (!QFileInfo(dataFolder).isDir()) {
         add(ProblemKind::DataFolderMissing, dataFolder, 0, QString(),
-            t(QStringLiteral("データフォルダー「買う物」がありません"), QStringLiteral("there is no data folder 買う物")));
+            t(QStringLiteral("データフォルダー「買う物」がありません"),
+              QStringLiteral("there is no data folder 買う物")));
         return std::move(m_problems);
     }
     checkKindsFile();
@@ -176,7 +167,8 @@ void Check::checkKindsFile()
                   QStringLiteral("the kinds file is missing (the window then offers いろいろ alone)")));
         else
             add(ProblemKind::KindsFileUnreadable, host, 0, QString(),
-                t(QStringLiteral("種類の一覧を読めません: %1"), QStringLiteral("cannot read the kinds file: %1"))
+                t(QStringLiteral("種類の一覧を読めません: %1"),
+                  QStringLiteral("cannot read the kinds file: %1"))
                     .arg(readFailure(failure, host)));
     }
 
@@ -199,7 +191,8 @@ void Check::checkKindsFile()
             }
             if (const auto earlier = lineOf.find(kinds[i]); earlier != lineOf.end()) {
                 add(ProblemKind::DuplicateKind, host, line, shown,
-                    t(QStringLiteral("種類「%1」は %2 行目にもあります"), QStringLiteral("the kind \"%1\" is on line %2 too"))
+                    t(QStringLiteral("種類「%1」は %2 行目にもあります"),
+                      QStringLiteral("the kind \"%1\" is on line %2 too"))
                         .arg(shown)
                         .arg(earlier->second));
                 continue;
@@ -290,10 +283,13 @@ void Check::checkKind(const std::string &kind, const QString &kindsFile, int lin
         const int row = int(r);
         const int rowLine = rows[r].line;
         if (rows[r].joinedLines > 1) {
-            Problem &problem = add(ProblemKind::LineFeedsAlone, host, rowLine, QString(),
-                                   t(QStringLiteral("行の終わりが LF だけなので 1 行として読まれます: %1 個の品物が 1 個になります"),
-                                     QStringLiteral("lines end in a line feed alone, so they are read as one line: %1 items become 1"))
-                                       .arg(rows[r].joinedLines));
+            Problem &problem =
+                add(ProblemKind::LineFeedsAlone, host, rowLine, QString(),
+                    t(QStringLiteral(
+                          "行の終わりが LF だけなので 1 行として読まれます: %1 個の品物が 1 個になります"),
+                      QStringLiteral(
+                          "lines end in a line feed alone, so they are read as one line: %1 items become 1"))
+                        .arg(rows[r].joinedLines));
             problem.fix = FixKind::CrLfLineEnds;
             problem.fixSource = host;
             problem.fixTarget = host;
@@ -314,8 +310,10 @@ void Check::checkKind(const std::string &kind, const QString &kindsFile, int lin
                         .arg(item));
             else
                 add(ProblemKind::PriceNotCountable, host, rowLine, item,
-                    t(QStringLiteral("「%1」の値段「%2」は 1～9 けたの数字ではありません（答えの用紙の合計は「?」になります）"),
-                      QStringLiteral("the price \"%2\" of \"%1\" is not 1 to 9 digits (answer keys show \"?\" as the total)"))
+                    t(QStringLiteral(
+                          "「%1」の値段「%2」は 1～9 けたの数字ではありません（答えの用紙の合計は「?」になります）"),
+                      QStringLiteral(
+                          "the price \"%2\" of \"%1\" is not 1 to 9 digits (answer keys show \"?\" as the total)"))
                         .arg(item, toolkit::fromCp932(price)));
         }
     }
@@ -333,13 +331,15 @@ void Check::checkRow(const std::string &kind, const QString &file, int line, std
                     .arg(item));
         else
             add(ProblemKind::NameNotFileName, file, line, item,
-                t(QStringLiteral("品物の名前「%1」は使えません: %2"), QStringLiteral("the item name \"%1\" cannot be used: %2"))
+                t(QStringLiteral("品物の名前「%1」は使えません: %2"),
+                  QStringLiteral("the item name \"%1\" cannot be used: %2"))
                     .arg(item, nameFaultText(*fault, m_language)));
         return;
     }
     if (const auto earlier = names.find(name); earlier != names.end()) {
         add(ProblemKind::DuplicateName, file, line, item,
-            t(QStringLiteral("品物「%1」は %2 行目にもあります"), QStringLiteral("the item \"%1\" is on line %2 too"))
+            t(QStringLiteral("品物「%1」は %2 行目にもあります"),
+              QStringLiteral("the item \"%1\" is on line %2 too"))
                 .arg(item)
                 .arg(earlier->second));
         return;
@@ -360,7 +360,8 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
     if (!QFileInfo(folder).isDir()) {
         if (m_missingFolders.insert(folder).second)
             add(ProblemKind::PictureFolderMissing, file, line, item,
-                t(QStringLiteral("絵のフォルダー %1 がありません"), QStringLiteral("the picture folder %1 is missing"))
+                t(QStringLiteral("絵のフォルダー %1 がありません"),
+                  QStringLiteral("the picture folder %1 is missing"))
                     .arg(folder));
         return;
     }
@@ -376,8 +377,9 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
                                      QStringLiteral("the picture %2 of \"%1\" is missing"))
                                        .arg(item, picture));
             if (!candidates.isEmpty())
-                problem.message += t(QStringLiteral("（同じ名前の %1 があります）"), QStringLiteral(" (%1 has its name)"))
-                                       .arg(candidates.join(t(QStringLiteral("、"), QStringLiteral(", "))));
+                problem.message +=
+                    t(QStringLiteral("（同じ名前の %1 があります）"), QStringLiteral(" (%1 has its name)"))
+                        .arg(candidates.join(t(QStringLiteral("、"), QStringLiteral(", "))));
             if (candidates.size() == 1) {
                 problem.fix = FixKind::BitmapFromPicture;
                 problem.fixSource = candidates.front();
@@ -385,7 +387,8 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
             }
         } else {
             add(ProblemKind::PictureUnreadable, file, line, item,
-                t(QStringLiteral("「%1」の絵 %2 を読めません: %3"), QStringLiteral("cannot read the picture %2 of \"%1\": %3"))
+                t(QStringLiteral("「%1」の絵 %2 を読めません: %3"),
+                  QStringLiteral("cannot read the picture %2 of \"%1\": %3"))
                     .arg(item, picture, readFailure(failure, picture)));
         }
         return;
@@ -403,12 +406,14 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
         image = toolkit::decodePicture(bytes);
     } catch (const Failure &) {
         const QString format = readableFormat(bytes);
-        Problem &problem = add(ProblemKind::PictureNotBitmap, file, line, item,
-                               t(QStringLiteral("「%1」の絵 %2 は、このプログラムが読める Windows ビットマップではありません"),
-                                 QStringLiteral("the picture %2 of \"%1\" is no Windows bitmap this program reads"))
-                                   .arg(item, picture));
+        Problem &problem = add(
+            ProblemKind::PictureNotBitmap, file, line, item,
+            t(QStringLiteral("「%1」の絵 %2 は、このプログラムが読める Windows ビットマップではありません"),
+              QStringLiteral("the picture %2 of \"%1\" is no Windows bitmap this program reads"))
+                .arg(item, picture));
         if (!format.isEmpty()) {
-            problem.message += t(QStringLiteral("（中身は %1 です）"), QStringLiteral(" (it holds %1)")).arg(format);
+            problem.message +=
+                t(QStringLiteral("（中身は %1 です）"), QStringLiteral(" (it holds %1)")).arg(format);
             problem.fix = FixKind::BitmapFromPicture;
             problem.fixSource = picture;
             problem.fixTarget = picture;
@@ -418,14 +423,16 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
     if (image.height() > pictureAreaHeight())
         add(ProblemKind::PictureTooTall, file, line, item,
             t(QStringLiteral("「%1」の絵 %2 は高さ %3 ピクセルで、%4 ピクセルより上が用紙で切れます"),
-              QStringLiteral("the picture %2 of \"%1\" is %3 pixels high: what lies above %4 pixels is cut off on the sheet"))
+              QStringLiteral(
+                  "the picture %2 of \"%1\" is %3 pixels high: what lies above %4 pixels is cut off on the sheet"))
                 .arg(item, picture)
                 .arg(image.height())
                 .arg(pictureAreaHeight()));
     if (image.width() > widestPictureForFullRow())
         add(ProblemKind::PictureTooWide, file, line, item,
             t(QStringLiteral("「%1」の絵 %2 は幅 %3 ピクセルで、5 個並ぶと行に入りません（%4 ピクセルまで）"),
-              QStringLiteral("the picture %2 of \"%1\" is %3 pixels wide: five of it do not fit a row (at most %4)"))
+              QStringLiteral(
+                  "the picture %2 of \"%1\" is %3 pixels wide: five of it do not fit a row (at most %4)"))
                 .arg(item, picture)
                 .arg(image.width())
                 .arg(widestPictureForFullRow()));

@@ -2,7 +2,7 @@
 
 #include "common/Failure.h"
 #include "prep/PictureFormats.h"
-#include "toolkit/Cp932.h"
+#include "prep/Texts.h"
 #include "toolkit/HostSaveFile.h"
 
 #include <QDir>
@@ -16,11 +16,6 @@
 namespace prep {
 
 namespace {
-
-QString pick(Language language, const QString &japanese, const QString &english)
-{
-    return language == Language::Japanese ? japanese : english;
-}
 
 QString absolutePath(const QString &folder, const QString &relative)
 {
@@ -66,21 +61,6 @@ QString keptPicturePath(const QString &bitmapPath, const QString &extension)
     return path;
 }
 
-// The text of a failed write, from the program's I/O error messages.
-QString writeFailure(const EInOutError &failure, Language language)
-{
-    if (language == Language::Japanese)
-        return toolkit::fromCp932(failure.message());
-    switch (failure.code()) {
-    case 3:
-        return QStringLiteral("invalid file name or missing folder");
-    case 5:
-        return QStringLiteral("access denied");
-    default:
-        return QStringLiteral("I/O error (%1)").arg(failure.code());
-    }
-}
-
 bool readAll(const QString &path, QByteArray &bytes)
 {
     QFile file(path);
@@ -96,7 +76,9 @@ FixOutcome mendLineEnds(const QString &path, Language language)
 {
     QByteArray bytes;
     if (!readAll(path, bytes))
-        return failed(pick(language, QStringLiteral("%1 を読めません"), QStringLiteral("cannot read %1")).arg(path));
+        return failed(
+            inLanguage(language, QStringLiteral("%1 を読めません"), QStringLiteral("cannot read %1"))
+                .arg(path));
     const QByteArray mended = withCrLf(bytes);
     if (mended == bytes)
         return FixOutcome{true, QString()};
@@ -108,18 +90,24 @@ FixOutcome writeBitmap(const QString &sourcePath, const QString &targetPath, boo
 {
     QByteArray original;
     if (!readAll(sourcePath, original))
-        return failed(pick(language, QStringLiteral("%1 を読めません"), QStringLiteral("cannot read %1")).arg(sourcePath));
+        return failed(
+            inLanguage(language, QStringLiteral("%1 を読めません"), QStringLiteral("cannot read %1"))
+                .arg(sourcePath));
     QString error;
     const QImage picture = readUprightOnWhite(original, error);
     if (picture.isNull())
-        return failed(pick(language, QStringLiteral("%1 を絵として読めません: %2"), QStringLiteral("cannot read %1 as a picture: %2"))
+        return failed(inLanguage(language, QStringLiteral("%1 を絵として読めません: %2"),
+                                 QStringLiteral("cannot read %1 as a picture: %2"))
                           .arg(sourcePath, error));
     const QByteArray bitmap = bitmap24File(picture);
     if (inPlace) {
-        const QString format = readableFormat(std::string_view(original.constData(), std::size_t(original.size())));
+        const QString format =
+            readableFormat(std::string_view(original.constData(), std::size_t(original.size())));
         replaceFile(keptPicturePath(targetPath, formatExtension(format)), original);
     } else if (QFileInfo::exists(targetPath) || QFileInfo(targetPath).isSymLink()) {
-        return failed(pick(language, QStringLiteral("%1 はもうあります"), QStringLiteral("%1 is there already")).arg(targetPath));
+        return failed(
+            inLanguage(language, QStringLiteral("%1 はもうあります"), QStringLiteral("%1 is there already"))
+                .arg(targetPath));
     }
     replaceFile(targetPath, bitmap);
     return FixOutcome{true, QString()};
@@ -130,24 +118,33 @@ FixOutcome writeBitmap(const QString &sourcePath, const QString &targetPath, boo
 QString fixDescription(const QString &folder, const Problem &problem, Language language)
 {
     switch (problem.fix) {
-    case FixKind::None:
-        return QString();
+    case FixKind::None: return QString();
     case FixKind::CrLfLineEnds:
-        return pick(language, QStringLiteral("%1: LF だけの行の終わりを CR LF にします"),
-                    QStringLiteral("%1: lines ending in a line feed alone will end in CR LF"))
+        return inLanguage(language, QStringLiteral("%1: LF だけの行の終わりを CR LF にします"),
+                          QStringLiteral("%1: lines ending in a line feed alone will end in CR LF"))
             .arg(problem.fixTarget);
     case FixKind::BitmapFromPicture:
         if (problem.fixSource == problem.fixTarget) {
             QByteArray bytes;
             readAll(absolutePath(folder, problem.fixSource), bytes);
-            const QString format = readableFormat(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-            const QString kept = QFileInfo(keptPicturePath(absolutePath(folder, problem.fixTarget), formatExtension(format))).fileName();
-            return pick(language, QStringLiteral("%1: 元の中身を %2 として残し、%1 を 24 ビットの Windows ビットマップにします"),
-                        QStringLiteral("%1: its content will be kept as %2, and %1 rewritten as a 24-bit Windows bitmap"))
+            const QString format =
+                readableFormat(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            const QString kept =
+                QFileInfo(keptPicturePath(absolutePath(folder, problem.fixTarget), formatExtension(format)))
+                    .fileName();
+            return inLanguage(
+                       language,
+                       QStringLiteral(
+                           "%1: 元の中身を %2 として残し、%1 を 24 ビットの Windows ビットマップにします"),
+                       QStringLiteral(
+                           "%1: its content will be kept as %2, and %1 rewritten as a 24-bit Windows bitmap"))
                 .arg(problem.fixTarget, kept);
         }
-        return pick(language, QStringLiteral("%2: %1 から 24 ビットの Windows ビットマップを作ります（%1 はそのまま残します）"),
-                    QStringLiteral("%2: will be made from %1 as a 24-bit Windows bitmap (%1 stays as it is)"))
+        return inLanguage(
+                   language,
+                   QStringLiteral(
+                       "%2: %1 から 24 ビットの Windows ビットマップを作ります（%1 はそのまま残します）"),
+                   QStringLiteral("%2: will be made from %1 as a 24-bit Windows bitmap (%1 stays as it is)"))
             .arg(problem.fixSource, problem.fixTarget);
     }
     return QString();
@@ -170,16 +167,15 @@ FixOutcome applyFix(const QString &folder, const Problem &problem, Language lang
 {
     try {
         switch (problem.fix) {
-        case FixKind::None:
-            return FixOutcome{true, QString()};
-        case FixKind::CrLfLineEnds:
-            return mendLineEnds(absolutePath(folder, problem.fixTarget), language);
+        case FixKind::None: return FixOutcome{true, QString()};
+        case FixKind::CrLfLineEnds: return mendLineEnds(absolutePath(folder, problem.fixTarget), language);
         case FixKind::BitmapFromPicture:
-            return writeBitmap(absolutePath(folder, problem.fixSource), absolutePath(folder, problem.fixTarget),
+            return writeBitmap(absolutePath(folder, problem.fixSource),
+                               absolutePath(folder, problem.fixTarget),
                                problem.fixSource == problem.fixTarget, language);
         }
     } catch (const EInOutError &failure) {
-        return failed(writeFailure(failure, language));
+        return failed(ioFailureText(failure, language));
     }
     return FixOutcome{true, QString()};
 }

@@ -2,6 +2,7 @@
 
 #include "common/Cp932Text.h"
 #include "common/DataPaths.h"
+#include "prep/Texts.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/HostFiles.h"
 
@@ -47,10 +48,7 @@ bool holdsSingleByte(std::string_view text, char wanted)
 
 bool isDotName(std::string_view step) { return step == "." || step == ".."; }
 
-std::size_t hostNameBytes(std::string_view cp932Name)
-{
-    return toolkit::hostFileName(cp932Name).size();
-}
+std::size_t hostNameBytes(std::string_view cp932Name) { return toolkit::hostFileName(cp932Name).size(); }
 
 // The code page 932 bytes of a typed text, or nothing when code page 932
 // cannot hold the text.
@@ -60,11 +58,6 @@ std::optional<std::string> typedBytes(const QString &text)
     if (toolkit::fromCp932(bytes) != text)
         return std::nullopt;
     return bytes;
-}
-
-QString pick(Language language, const QString &japanese, const QString &english)
-{
-    return language == Language::Japanese ? japanese : english;
 }
 
 } // namespace
@@ -142,33 +135,35 @@ QString nameFaultText(NameFault fault, Language language)
 {
     switch (fault) {
     case NameFault::Empty:
-        return pick(language, QStringLiteral("名前が空です"), QStringLiteral("the name is empty"));
+        return inLanguage(language, QStringLiteral("名前が空です"), QStringLiteral("the name is empty"));
     case NameFault::DotName:
-        return pick(language, QStringLiteral("「.」と「..」は名前にできません"),
-                    QStringLiteral("\".\" and \"..\" cannot be names"));
+        return inLanguage(language, QStringLiteral("「.」と「..」は名前にできません"),
+                          QStringLiteral("\".\" and \"..\" cannot be names"));
     case NameFault::NotCp932:
-        return pick(language, QStringLiteral("シフト JIS（コードページ 932）にない文字があります"),
-                    QStringLiteral("it holds characters outside Shift-JIS (code page 932)"));
+        return inLanguage(language, QStringLiteral("シフト JIS（コードページ 932）にない文字があります"),
+                          QStringLiteral("it holds characters outside Shift-JIS (code page 932)"));
     case NameFault::Blank:
-        return pick(language, QStringLiteral("空白があります（空白は品物表の区切りです）"),
-                    QStringLiteral("it holds a blank (blanks separate a catalogue's fields)"));
+        return inLanguage(language, QStringLiteral("空白があります（空白は品物表の区切りです）"),
+                          QStringLiteral("it holds a blank (blanks separate a catalogue's fields)"));
     case NameFault::Comma:
-        return pick(language, QStringLiteral("コンマがあります（コンマは品物表の区切りです）"),
-                    QStringLiteral("it holds a comma (commas separate a catalogue's fields)"));
+        return inLanguage(language, QStringLiteral("コンマがあります（コンマは品物表の区切りです）"),
+                          QStringLiteral("it holds a comma (commas separate a catalogue's fields)"));
     case NameFault::DoubleQuote:
-        return pick(language, QStringLiteral("二重引用符「\"」があります"),
-                    QStringLiteral("it holds a double quote"));
+        return inLanguage(language, QStringLiteral("二重引用符「\"」があります"),
+                          QStringLiteral("it holds a double quote"));
     case NameFault::Slash:
-        return pick(language, QStringLiteral("「/」があります（フォルダーの区切りになります）"),
-                    QStringLiteral("it holds \"/\", which separates folders"));
+        return inLanguage(language, QStringLiteral("「/」があります（フォルダーの区切りになります）"),
+                          QStringLiteral("it holds \"/\", which separates folders"));
     case NameFault::FolderSeparator:
-        return pick(language, QStringLiteral("「/」か「\\」があります（種類の名前はファイルとフォルダーの名前になります）"),
-                    QStringLiteral("it holds \"/\" or \"\\\" (a kind names a file and a folder)"));
+        return inLanguage(
+            language,
+            QStringLiteral("「/」か「\\」があります（種類の名前はファイルとフォルダーの名前になります）"),
+            QStringLiteral("it holds \"/\" or \"\\\" (a kind names a file and a folder)"));
     case NameFault::LeavesDataFolder:
-        return pick(language, QStringLiteral("「買う物」の外を指します"),
-                    QStringLiteral("it points outside 買う物"));
+        return inLanguage(language, QStringLiteral("「買う物」の外を指します"),
+                          QStringLiteral("it points outside 買う物"));
     case NameFault::TooLong:
-        return pick(language, QStringLiteral("長すぎます"), QStringLiteral("it is too long"));
+        return inLanguage(language, QStringLiteral("長すぎます"), QStringLiteral("it is too long"));
     }
     return QString();
 }

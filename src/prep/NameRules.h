@@ -14,10 +14,10 @@ namespace prep {
 
 // Why a name cannot be used.
 enum class NameFault {
-    Empty,            // no characters (an item: nothing after its last "\")
-    DotName,          // "." or ".." (an item: after its last "\")
-    NotCp932,         // bytes or characters outside code page 932
-    Blank,            // a byte 0x00..0x20, which the catalogue line format splits at
+    Empty,    // no characters (an item: nothing after its last "\")
+    DotName,  // "." or ".." (an item: after its last "\")
+    NotCp932, // bytes or characters outside code page 932
+    Blank,    // a byte 0x00..0x20, which the catalogue line format splits at
     Comma,
     DoubleQuote,
     Slash,            // "/": a folder separator of the data folder's paths

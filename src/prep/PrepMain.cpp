@@ -45,23 +45,17 @@ Options parseOptions(int argc, char **argv)
     Options options;
     opterr = 0;
     int option;
-    while (options.usageError.isEmpty() && (option = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+    while (options.usageError.isEmpty()
+           && (option = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
         switch (option) {
-        case Check:
-            options.check = true;
-            break;
-        case Fix:
-            options.fix = true;
-            break;
-        case Help:
-            options.help = true;
-            break;
-        case Version:
-            options.version = true;
-            break;
+        case Check: options.check = true; break;
+        case Fix: options.fix = true; break;
+        case Help: options.help = true; break;
+        case Version: options.version = true; break;
         default:
-            options.usageError = byLocale(QStringLiteral("知らないオプション %1"), QStringLiteral("unknown option %1"))
-                                     .arg(QString::fromLocal8Bit(argv[optind - 1]));
+            options.usageError =
+                byLocale(QStringLiteral("知らないオプション %1"), QStringLiteral("unknown option %1"))
+                    .arg(QString::fromLocal8Bit(argv[optind - 1]));
         }
     }
     if (!options.usageError.isEmpty() || options.help || options.version)
@@ -69,8 +63,9 @@ Options parseOptions(int argc, char **argv)
     if (optind < argc)
         options.folder = QString::fromLocal8Bit(argv[optind++]);
     if (optind < argc)
-        options.usageError = byLocale(QStringLiteral("余分な引数 %1"), QStringLiteral("unexpected argument %1"))
-                                 .arg(QString::fromLocal8Bit(argv[optind]));
+        options.usageError =
+            byLocale(QStringLiteral("余分な引数 %1"), QStringLiteral("unexpected argument %1"))
+                .arg(QString::fromLocal8Bit(argv[optind]));
     else if (!options.check && !options.fix)
         options.usageError = byLocale(QStringLiteral("--check か --fix を指定してください"),
                                       QStringLiteral("give --check or --fix"));
@@ -80,7 +75,7 @@ Options parseOptions(int argc, char **argv)
 QString helpText()
 {
     return byLocale(QStringLiteral(
-R"(使い方: pelvarin05-prep --check [フォルダー]
+                        R"(使い方: pelvarin05-prep --check [フォルダー]
         pelvarin05-prep --fix [フォルダー]
 データフォルダー「買う物」を、ペルバリンのウィンドウが読むのと同じ決まりで読み、
 授業の前に困ることをすべて、1 行に 1 つずつ、ファイルと行の番号を付けて示します。
@@ -99,7 +94,7 @@ R"(使い方: pelvarin05-prep --check [フォルダー]
 2 使い方の誤り。
 )"),
                     QStringLiteral(
-R"(Usage: pelvarin05-prep --check [FOLDER]
+                        R"(Usage: pelvarin05-prep --check [FOLDER]
        pelvarin05-prep --fix [FOLDER]
 Reads the data folder "買う物" by the rules the Pelvarin window reads it by and
 lists every problem a lesson would run into, one a line, with its file and
@@ -132,7 +127,8 @@ QString folderToCheck(const QString &given)
         folder = QDir(QFile::decodeName(caller)).absoluteFilePath(folder);
     folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString dataFolder = QStringLiteral("買う物");
-    if (QFileInfo(folder).fileName() == dataFolder && !QFileInfo(folder + QLatin1Char('/') + dataFolder).exists())
+    if (QFileInfo(folder).fileName() == dataFolder
+        && !QFileInfo(folder + QLatin1Char('/') + dataFolder).exists())
         folder = QFileInfo(folder).path();
     return folder;
 }
@@ -150,22 +146,29 @@ void listProblems(const std::vector<prep::Problem> &problems)
 int summary(const std::vector<prep::Problem> &problems)
 {
     if (problems.empty()) {
-        writeLine(stdout, byLocale(QStringLiteral("問題はありません。"), QStringLiteral("No problems found.")));
+        writeLine(stdout,
+                  byLocale(QStringLiteral("問題はありません。"), QStringLiteral("No problems found.")));
         return NoProblem;
     }
-    writeLine(stdout, byLocale(QStringLiteral("問題が %1 件あります。"),
-                               problems.size() == 1 ? QStringLiteral("%1 problem found.") : QStringLiteral("%1 problems found."))
-                          .arg(problems.size()));
+    writeLine(stdout,
+              byLocale(QStringLiteral("問題が %1 件あります。"),
+                       problems.size() == 1 ? QStringLiteral("%1 problem found.")
+                                            : QStringLiteral("%1 problems found."))
+                  .arg(problems.size()));
     return Problems;
 }
 
 int run(const Options &options)
 {
-    const prep::Language language = toolkit::japaneseMessages() ? prep::Language::Japanese : prep::Language::English;
+    const prep::Language language =
+        toolkit::japaneseMessages() ? prep::Language::Japanese : prep::Language::English;
     const QString folder = folderToCheck(options.folder);
     if (!QFileInfo(folder).isDir()) {
-        writeLine(stderr, QStringLiteral("%1: ").arg(Program)
-                              + byLocale(QStringLiteral("フォルダー %1 がありません"), QStringLiteral("there is no folder %1")).arg(folder));
+        writeLine(stderr,
+                  QStringLiteral("%1: ").arg(Program)
+                      + byLocale(QStringLiteral("フォルダー %1 がありません"),
+                                 QStringLiteral("there is no folder %1"))
+                            .arg(folder));
         return Usage;
     }
     writeLine(stdout, byLocale(QStringLiteral("%1 を調べます。"), QStringLiteral("Checking %1")).arg(folder));
@@ -192,15 +195,21 @@ int run(const Options &options)
             tried.insert(fix.fixTarget);
             const prep::FixOutcome outcome = prep::applyFix(folder, fix, language);
             if (!outcome.done)
-                writeLine(stdout, byLocale(QStringLiteral("  %1 を直せませんでした: %2"), QStringLiteral("  %1 was not mended: %2"))
-                                      .arg(fix.fixTarget, outcome.reason));
+                writeLine(stdout,
+                          byLocale(QStringLiteral("  %1 を直せませんでした: %2"),
+                                   QStringLiteral("  %1 was not mended: %2"))
+                              .arg(fix.fixTarget, outcome.reason));
         }
-        writeLine(stdout, byLocale(QStringLiteral("直したあとでもう一度調べます。"), QStringLiteral("Checking again after mending.")));
+        writeLine(stdout,
+                  byLocale(QStringLiteral("直したあとでもう一度調べます。"),
+                           QStringLiteral("Checking again after mending.")));
         problems = prep::checkDataFolder(folder, language);
         listProblems(problems);
     }
     if (tried.isEmpty() && !problems.empty())
-        writeLine(stdout, byLocale(QStringLiteral("自動で直せる問題はありません。"), QStringLiteral("Nothing can be mended mechanically.")));
+        writeLine(stdout,
+                  byLocale(QStringLiteral("自動で直せる問題はありません。"),
+                           QStringLiteral("Nothing can be mended mechanically.")));
     return summary(problems);
 }
 
@@ -211,8 +220,10 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     const Options options = parseOptions(argc, argv);
     if (!options.usageError.isEmpty()) {
-        writeLine(stderr, QStringLiteral("%1: %2 ").arg(Program, options.usageError)
-                              + byLocale(QStringLiteral("(詳しくは %1 --help)"), QStringLiteral("(see %1 --help)")).arg(Program));
+        writeLine(stderr,
+                  QStringLiteral("%1: %2 ").arg(Program, options.usageError)
+                      + byLocale(QStringLiteral("(詳しくは %1 --help)"), QStringLiteral("(see %1 --help)"))
+                            .arg(Program));
         return Usage;
     }
     if (options.help) {

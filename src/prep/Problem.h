@@ -11,17 +11,17 @@ namespace prep {
 enum class Language { Japanese, English };
 
 enum class ProblemKind {
-    DataFolderMissing,    // no folder 買う物, or the folder cannot be entered
+    DataFolderMissing, // no folder 買う物, or the folder cannot be entered
     KindsFileMissing,
     KindsFileUnreadable,
-    TextInUtf8,           // a kinds file or catalogue written in UTF-8
-    EmptyKind,            // an empty line of the kinds file
+    TextInUtf8, // a kinds file or catalogue written in UTF-8
+    EmptyKind,  // an empty line of the kinds file
     KindNotFileName,
     KindLeavesDataFolder,
     DuplicateKind,
     CatalogueMissing,
     CatalogueUnreadable,
-    LineFeedsAlone,       // lines ending in a line feed alone, read as one
+    LineFeedsAlone, // lines ending in a line feed alone, read as one
     CatalogueEmpty,
     NameNotFileName,
     NameLeavesDataFolder,
@@ -29,19 +29,19 @@ enum class ProblemKind {
     PictureFolderMissing,
     PictureMissing,
     PictureUnreadable,
-    PictureEmpty,         // a file of zero bytes: the sheet shows no picture
-    PictureNotBitmap,     // no Windows bitmap the program can show
-    PictureTooTall,       // cut off at the top of its row
-    PictureTooWide,       // five of them do not fit a row
-    PriceNotCountable,    // the answer keys cannot add it
+    PictureEmpty,      // a file of zero bytes: the sheet shows no picture
+    PictureNotBitmap,  // no Windows bitmap the program can show
+    PictureTooTall,    // cut off at the top of its row
+    PictureTooWide,    // five of them do not fit a row
+    PriceNotCountable, // the answer keys cannot add it
 };
 
 // What the fixes can do about a problem.
 enum class FixKind {
     None,
-    CrLfLineEnds,       // every line feed alone in the file becomes CR LF
-    BitmapFromPicture,  // fixSource, in a format Qt reads, written as a 24-bit
-                        // bitmap under fixTarget, the original kept
+    CrLfLineEnds,      // every line feed alone in the file becomes CR LF
+    BitmapFromPicture, // fixSource, in a format Qt reads, written as a 24-bit
+                       // bitmap under fixTarget, the original kept
 };
 
 struct Problem {

@@ -3,7 +3,6 @@
 // rows stand in their files, and the README's own recipe for a kind of one's
 // own, run as written through a launcher made like the installed one.
 
-#include "support/TestText.h"
 #include "catalogue/CatalogueLoad.h"
 #include "catalogue/KindList.h"
 #include "common/DataPaths.h"
@@ -11,6 +10,7 @@
 #include "prep/DataCheck.h"
 #include "prep/DataFixes.h"
 #include "prep/NameRules.h"
+#include "support/TestText.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/PictureLoader.h"
@@ -133,7 +133,8 @@ std::map<QString, QByteArray> fileDigests(const QString &folder)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read a test file");
-        digests[path.mid(folder.size() + 1)] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        digests[path.mid(folder.size() + 1)] =
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
     return digests;
 }
@@ -231,14 +232,15 @@ private Q_SLOTS:
 void TestPrep::craftedFolder()
 {
     testing::TempCwd cwd;
-    writeFile(u"買う物/買う物の種類.txt"_s,
-              crlfLines({u"いろいろ"_s, QString(), u"..\\そと"_s, u"a/b"_s, u"なし"_s, u"いろいろ"_s, u"えるえふ"_s,
-                         u"から"_s, u"よめない"_s, u"ゆーてぃーえふ"_s, u"はこなし"_s, u"くだもの"_s}));
+    writeFile(
+        u"買う物/買う物の種類.txt"_s,
+        crlfLines({u"いろいろ"_s, QString(), u"..\\そと"_s, u"a/b"_s, u"なし"_s, u"いろいろ"_s, u"えるえふ"_s,
+                   u"から"_s, u"よめない"_s, u"ゆーてぃーえふ"_s, u"はこなし"_s, u"くだもの"_s}));
     writeFile(u"買う物/いろいろ.csv"_s,
-              crlfLines({u"りんご,100"_s, u"..\\..\\そと,100"_s, u"\"a b\",100"_s, u"りんご,120"_s, u"ない,100"_s,
-                         u"よめない,100"_s, u"ぴんぐ,100"_s, u"たかい,100"_s, u"ひろい,１２０"_s, u"ねだん,百"_s,
-                         u"ふち,100"_s, u"からえ,100"_s, u"ぬけ,100"_s, u"..\\くだもの\\かき,100"_s, u"ねだんなし"_s,
-                         u"ソース,999999999"_s}));
+              crlfLines({u"りんご,100"_s, u"..\\..\\そと,100"_s, u"\"a b\",100"_s, u"りんご,120"_s,
+                         u"ない,100"_s, u"よめない,100"_s, u"ぴんぐ,100"_s, u"たかい,100"_s,
+                         u"ひろい,１２０"_s, u"ねだん,百"_s, u"ふち,100"_s, u"からえ,100"_s, u"ぬけ,100"_s,
+                         u"..\\くだもの\\かき,100"_s, u"ねだんなし"_s, u"ソース,999999999"_s}));
     writeFile(u"買う物/いろいろ/りんご.bmp"_s, bitmap(100, 80));
     QVERIFY(QDir().mkpath(u"買う物/いろいろ/よめない.bmp"_s));
     writeFile(u"買う物/いろいろ/ぴんぐ.bmp"_s, picture(patterned(40, 30), "png"));
@@ -335,7 +337,8 @@ void TestPrep::craftedFolder()
     // The same in Japanese.
     const Run japanese = runPrep({u"--check"_s, cwd.path()}, Language::Japanese);
     QCOMPARE(japanese.exitCode, 1);
-    QVERIFY2(japanese.out.contains(u"行の終わりが LF だけなので 1 行として読まれます: 2 個の品物が 1 個になります"_s),
+    QVERIFY2(japanese.out.contains(
+                 u"行の終わりが LF だけなので 1 行として読まれます: 2 個の品物が 1 個になります"_s),
              qPrintable(japanese.out));
     QVERIFY(japanese.out.trimmed().endsWith(u"問題が 22 件あります。"_s));
 }
@@ -343,22 +346,25 @@ void TestPrep::craftedFolder()
 void TestPrep::kindsFileAndDataFolder_data()
 {
     QTest::addColumn<QString>("kindsFile");   // "missing", "folder" or the text in UTF-8
-    QTest::addColumn<bool>("utf8");            // the kinds file written in UTF-8, not code page 932
-    QTest::addColumn<bool>("startCatalogue");  // いろいろ.csv there
+    QTest::addColumn<bool>("utf8");           // the kinds file written in UTF-8, not code page 932
+    QTest::addColumn<bool>("startCatalogue"); // いろいろ.csv there
     QTest::addColumn<bool>("dataFolder");
     QTest::addColumn<QList<ProblemKind>>("kinds");
     QTest::addColumn<QStringList>("files");
 
     const QString kindsPath = u"買う物/買う物の種類.txt"_s;
     QTest::newRow("no data folder") << u"missing"_s << false << false << false
-                                    << QList<ProblemKind>{ProblemKind::DataFolderMissing} << QStringList{u"買う物"_s};
+                                    << QList<ProblemKind>{ProblemKind::DataFolderMissing}
+                                    << QStringList{u"買う物"_s};
     QTest::newRow("no kinds file") << u"missing"_s << false << true << true
-                                   << QList<ProblemKind>{ProblemKind::KindsFileMissing} << QStringList{kindsPath};
+                                   << QList<ProblemKind>{ProblemKind::KindsFileMissing}
+                                   << QStringList{kindsPath};
     QTest::newRow("kinds file is a folder")
         << u"folder"_s << false << true << true << QList<ProblemKind>{ProblemKind::KindsFileUnreadable}
         << QStringList{kindsPath};
-    QTest::newRow("kinds file in UTF-8") << u"いろいろ\r\nくだもの\r\n"_s << true << true << true
-                                         << QList<ProblemKind>{ProblemKind::TextInUtf8} << QStringList{kindsPath};
+    QTest::newRow("kinds file in UTF-8")
+        << u"いろいろ\r\nくだもの\r\n"_s << true << true << true
+        << QList<ProblemKind>{ProblemKind::TextInUtf8} << QStringList{kindsPath};
     QTest::newRow("start kind not listed, with its catalogue")
         << u"くだもの\r\n"_s << false << true << true << QList<ProblemKind>{} << QStringList{};
     QTest::newRow("start kind not listed, without catalogue")
@@ -438,7 +444,8 @@ void TestPrep::launcherTakesRelativeFolder()
     const QString launcher = QStringLiteral(PELVARIN_PREP_LAUNCHER_FOLDER "/pelvarin05-prep");
     const Run own = runProgram(launcher, {u"--check"_s}, Language::English, environment);
     QCOMPARE(own.exitCode, 0);
-    QVERIFY2(own.out.startsWith(u"Checking %1/home/.local/share/pelvarin05\n"_s.arg(QDir(cwd.path()).canonicalPath())),
+    QVERIFY2(own.out.startsWith(
+                 u"Checking %1/home/.local/share/pelvarin05\n"_s.arg(QDir(cwd.path()).canonicalPath())),
              qPrintable(own.out));
     const Run relative = runProgram(launcher, {u"--check"_s, u"broken"_s}, Language::English, environment);
     QCOMPARE(relative.exitCode, 1);
@@ -456,10 +463,14 @@ void TestPrep::usage_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("no action") << QStringList{} << 2 << QString() << u"give --check or --fix"_s;
-    QTest::newRow("unknown option") << QStringList{u"--check"_s, u"--quick"_s} << 2 << QString() << u"--quick"_s;
-    QTest::newRow("two folders") << QStringList{u"--check"_s, u"a"_s, u"b"_s} << 2 << QString() << u"unexpected argument b"_s;
-    QTest::newRow("no such folder") << QStringList{u"--check"_s, u"nowhere"_s} << 2 << QString() << u"there is no folder"_s;
-    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: pelvarin05-prep --check [FOLDER]"_s << QString();
+    QTest::newRow("unknown option") << QStringList{u"--check"_s, u"--quick"_s} << 2 << QString()
+                                    << u"--quick"_s;
+    QTest::newRow("two folders") << QStringList{u"--check"_s, u"a"_s, u"b"_s} << 2 << QString()
+                                 << u"unexpected argument b"_s;
+    QTest::newRow("no such folder") << QStringList{u"--check"_s, u"nowhere"_s} << 2 << QString()
+                                    << u"there is no folder"_s;
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: pelvarin05-prep --check [FOLDER]"_s
+                          << QString();
     QTest::newRow("version") << QStringList{u"--version"_s} << 0 << u"pelvarin05-prep "_s << QString();
 }
 
@@ -499,12 +510,15 @@ void TestPrep::fixMendsLineEndsAndPictures()
 
     const Run run = runPrep({u"--fix"_s, u"."_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QVERIFY2(run.out.contains(u"買う物/どうぶつ.csv: lines ending in a line feed alone will end in CR LF"_s), qPrintable(run.out));
-    QVERIFY2(run.out.contains(u"買う物/どうぶつ/いぬ.bmp: its content will be kept as いぬ.png"_s), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"買う物/どうぶつ.csv: lines ending in a line feed alone will end in CR LF"_s),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"買う物/どうぶつ/いぬ.bmp: its content will be kept as いぬ.png"_s),
+             qPrintable(run.out));
     QVERIFY2(run.out.trimmed().endsWith(u"No problems found."_s), qPrintable(run.out));
 
     // The catalogue gained a carriage return before each line feed, no more.
-    QCOMPARE(testing::readFile(u"買う物/どうぶつ.csv"_s), sjBytes(u"ねこ,120\r\nいぬ,150\r\n\r\nうさぎ,80\r\n"));
+    QCOMPARE(testing::readFile(u"買う物/どうぶつ.csv"_s),
+             sjBytes(u"ねこ,120\r\nいぬ,150\r\n\r\nうさぎ,80\r\n"));
     QCOMPARE(loadedRows(u"どうぶつ"_s), (QStringList{u"ねこ,120"_s, u"いぬ,150"_s, u"うさぎ,80"_s}));
 
     // The pictures load as the sheet loads them, with the photos' pixels, the
@@ -573,7 +587,8 @@ void TestPrep::rowLinesFollowTheLoad_data()
     QTest::newRow("a blank line inside a joined row")
         << QByteArray("a,1\n\n  \nb,2\r\nc,3\r\n") << QList<int>{1, 5} << QList<int>{2, 1};
     QTest::newRow("LF CR") << QByteArray("a,1\n\rb,2") << QList<int>{1, 3} << QList<int>{1, 1};
-    QTest::newRow("end of data") << QByteArray("a,1\r\nb,2\x1A\r\nc,3\r\n") << QList<int>{1, 2} << QList<int>{1, 1};
+    QTest::newRow("end of data") << QByteArray("a,1\r\nb,2\x1A\r\nc,3\r\n") << QList<int>{1, 2}
+                                 << QList<int>{1, 1};
     QTest::newRow("empty") << QByteArray() << QList<int>{} << QList<int>{};
     QTest::newRow("blanks only") << QByteArray(" \r\n\x01\n") << QList<int>{} << QList<int>{};
     QTest::newRow("0x00 is passed over") << QByteArray("\0a,1\r\n", 6) << QList<int>{1} << QList<int>{1};
@@ -584,7 +599,8 @@ void TestPrep::rowLinesFollowTheLoad()
     QFETCH(QByteArray, text);
     QFETCH(QList<int>, lines);
     QFETCH(QList<int>, joined);
-    const std::vector<prep::RowLines> rows = prep::catalogueRowLines(std::string_view(text.constData(), std::size_t(text.size())));
+    const std::vector<prep::RowLines> rows =
+        prep::catalogueRowLines(std::string_view(text.constData(), std::size_t(text.size())));
     QList<int> gotLines;
     QList<int> gotJoined;
     for (const prep::RowLines &row : rows)
@@ -635,40 +651,45 @@ void TestPrep::nameRules_data()
     QTest::newRow("blank") << u"いろいろ"_s << QByteArray("a b") << std::optional(NameFault::Blank) << none;
     QTest::newRow("tab") << u"いろいろ"_s << QByteArray("a\tb") << std::optional(NameFault::Blank) << none;
     QTest::newRow("comma") << u"いろいろ"_s << QByteArray("a,b") << std::optional(NameFault::Comma) << none;
-    QTest::newRow("double quote") << u"いろいろ"_s << QByteArray("a\"b") << std::optional(NameFault::DoubleQuote)
-                                  << none;
+    QTest::newRow("double quote") << u"いろいろ"_s << QByteArray("a\"b")
+                                  << std::optional(NameFault::DoubleQuote) << none;
     QTest::newRow("slash") << u"いろいろ"_s << QByteArray("a/b") << std::optional(NameFault::Slash)
                            << std::optional(NameFault::FolderSeparator);
     QTest::newRow("shared picture") << u"いろいろ"_s << sjBytes(u"..\\くだもの\\りんご") << none
                                     << std::optional(NameFault::LeavesDataFolder);
     QTest::newRow("sub-folder") << u"いろいろ"_s << sjBytes(u"小\\りんご") << none
                                 << std::optional(NameFault::FolderSeparator);
-    QTest::newRow("outside") << u"いろいろ"_s << sjBytes(u"..\\..\\りんご") << std::optional(NameFault::LeavesDataFolder)
+    QTest::newRow("outside") << u"いろいろ"_s << sjBytes(u"..\\..\\りんご")
+                             << std::optional(NameFault::LeavesDataFolder)
                              << std::optional(NameFault::LeavesDataFolder);
-    QTest::newRow("nothing after the backslash") << u"いろいろ"_s << sjBytes(u"..\\くだもの\\")
-                                                 << std::optional(NameFault::Empty)
-                                                 << std::optional(NameFault::LeavesDataFolder);
-    QTest::newRow("dot dot after a backslash") << u"いろいろ"_s << sjBytes(u"a\\..") << std::optional(NameFault::DotName)
-                                               << std::optional(NameFault::FolderSeparator);
-    QTest::newRow("drive") << u"いろいろ"_s << QByteArray("C:\\x") << std::optional(NameFault::LeavesDataFolder)
+    QTest::newRow("nothing after the backslash")
+        << u"いろいろ"_s << sjBytes(u"..\\くだもの\\") << std::optional(NameFault::Empty)
+        << std::optional(NameFault::LeavesDataFolder);
+    QTest::newRow("dot dot after a backslash")
+        << u"いろいろ"_s << sjBytes(u"a\\..") << std::optional(NameFault::DotName)
+        << std::optional(NameFault::FolderSeparator);
+    QTest::newRow("drive") << u"いろいろ"_s << QByteArray("C:\\x")
+                           << std::optional(NameFault::LeavesDataFolder)
                            << std::optional(NameFault::LeavesDataFolder);
-    QTest::newRow("lone lead byte") << u"いろいろ"_s << QByteArray("a\x82") << std::optional(NameFault::NotCp932)
+    QTest::newRow("lone lead byte") << u"いろいろ"_s << QByteArray("a\x82")
+                                    << std::optional(NameFault::NotCp932)
                                     << std::optional(NameFault::NotCp932);
-    QTest::newRow("a pair the table lacks") << u"いろいろ"_s << QByteArray("\x85\x40")
-                                            << std::optional(NameFault::NotCp932) << std::optional(NameFault::NotCp932);
+    QTest::newRow("a pair the table lacks")
+        << u"いろいろ"_s << QByteArray("\x85\x40") << std::optional(NameFault::NotCp932)
+        << std::optional(NameFault::NotCp932);
     // The catalogue path 買う物\<kind>.csv is cut past 259 bytes; a host file
     // name (UTF-8, a kana 3 bytes) holds at most 255 bytes.
     QTest::newRow("catalogue path of 259 bytes") << u"いろいろ"_s << QByteArray(248, 'k') << none << none;
-    QTest::newRow("catalogue path of 260 bytes") << u"いろいろ"_s << QByteArray(249, 'k') << none
-                                                 << std::optional(NameFault::TooLong);
-    QTest::newRow("picture file name of 255 bytes") << u"いろいろ"_s << QByteArray(251, 'a') << none
-                                                    << std::optional(NameFault::TooLong);
-    QTest::newRow("picture file name of 256 bytes") << u"いろいろ"_s << QByteArray(252, 'a')
-                                                    << std::optional(NameFault::TooLong)
-                                                    << std::optional(NameFault::TooLong);
+    QTest::newRow("catalogue path of 260 bytes")
+        << u"いろいろ"_s << QByteArray(249, 'k') << none << std::optional(NameFault::TooLong);
+    QTest::newRow("picture file name of 255 bytes")
+        << u"いろいろ"_s << QByteArray(251, 'a') << none << std::optional(NameFault::TooLong);
+    QTest::newRow("picture file name of 256 bytes")
+        << u"いろいろ"_s << QByteArray(252, 'a') << std::optional(NameFault::TooLong)
+        << std::optional(NameFault::TooLong);
     QTest::newRow("83 kana") << u"いろいろ"_s << sjBytes(QString(83, u'あ')) << none << none;
-    QTest::newRow("84 kana") << u"いろいろ"_s << sjBytes(QString(84, u'あ')) << std::optional(NameFault::TooLong)
-                             << std::optional(NameFault::TooLong);
+    QTest::newRow("84 kana") << u"いろいろ"_s << sjBytes(QString(84, u'あ'))
+                             << std::optional(NameFault::TooLong) << std::optional(NameFault::TooLong);
 }
 
 void TestPrep::nameRules()
@@ -716,7 +737,8 @@ void TestPrep::readmeRecipe()
 {
     QFETCH(QString, language);
     const QString script = recipeFromReadme(language);
-    QVERIFY2(script.contains(u"iconv"_s) && script.contains(u"pelvarin05-prep --check"_s), qPrintable(script));
+    QVERIFY2(script.contains(u"iconv"_s) && script.contains(u"pelvarin05-prep --check"_s),
+             qPrintable(script));
 
     testing::TempCwd cwd;
     const QString home = cwd.path() + u"/home"_s;
@@ -734,16 +756,19 @@ void TestPrep::readmeRecipe()
     QProcessEnvironment environment;
     environment.insert(u"HOME"_s, home);
     environment.insert(u"XDG_DATA_HOME"_s, QString());
-    environment.insert(u"PATH"_s, QStringLiteral(PELVARIN_PREP_LAUNCHER_FOLDER ":") + qEnvironmentVariable("PATH"));
-    const Run run = runProgram(u"sh"_s, {u"-e"_s, u"recipe.sh"_s}, language == u"ja"_s ? Language::Japanese : Language::English,
-                               environment);
+    environment.insert(u"PATH"_s,
+                       QStringLiteral(PELVARIN_PREP_LAUNCHER_FOLDER ":") + qEnvironmentVariable("PATH"));
+    const Run run = runProgram(u"sh"_s, {u"-e"_s, u"recipe.sh"_s},
+                               language == u"ja"_s ? Language::Japanese : Language::English, environment);
     QVERIFY2(run.exitCode == 0, qPrintable(script + u"\n--- out\n"_s + run.out + u"\n--- err\n"_s + run.err));
     // The recipe's own steps end the lines in CR LF: --fix had none to mend.
-    QVERIFY2(!run.out.contains(u"lines ending in a line feed alone"_s) && !run.out.contains(u"LF だけの行の終わり"_s),
+    QVERIFY2(!run.out.contains(u"lines ending in a line feed alone"_s)
+                 && !run.out.contains(u"LF だけの行の終わり"_s),
              qPrintable(run.out));
 
     QVERIFY(QDir::setCurrent(own));
-    const std::vector<std::string> kinds = catalogue::splitKindLines(testing::bytes(testing::readFile(u"買う物/買う物の種類.txt"_s)));
+    const std::vector<std::string> kinds =
+        catalogue::splitKindLines(testing::bytes(testing::readFile(u"買う物/買う物の種類.txt"_s)));
     QVERIFY(!kinds.empty());
     const QString kind = toolkit::fromCp932(kinds.back());
     const QStringList rows = loadedRows(kind);
