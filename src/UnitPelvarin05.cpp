@@ -35,7 +35,8 @@ constexpr QPoint OuterPosition(0, 1);
 constexpr QSize OuterSize(1036, 767);
 } // namespace
 
-TFormPelvarin05::TFormPelvarin05() : m_registry(new toolkit::ComponentRegistry(this))
+TFormPelvarin05::TFormPelvarin05(toolkit::BaseFolder base)
+    : m_registry(new toolkit::ComponentRegistry(this)), m_baseFolder(std::move(base))
 {
     FormPelvarin05 = this;
     setObjectName(QStringLiteral("FormPelvarin05"));
