@@ -12,6 +12,7 @@
 #include "prep/NameRules.h"
 #include "prep/PictureFormats.h"
 #include "prep/Texts.h"
+#include "toolkit/BaseFolder.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/PictureLoader.h"
@@ -21,10 +22,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -34,33 +32,6 @@
 namespace prep {
 
 namespace {
-
-// The folder of the check as the current directory for an object's life.
-class EnteredFolder {
-public:
-    explicit EnteredFolder(const QString &folder)
-    {
-        m_previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (::chdir(QFile::encodeName(folder).constData()) != 0)
-            m_error = errno;
-    }
-    EnteredFolder(const EnteredFolder &) = delete;
-    EnteredFolder &operator=(const EnteredFolder &) = delete;
-    ~EnteredFolder()
-    {
-        if (m_previous >= 0) {
-            if (m_error == 0) [[maybe_unused]]
-                const int ignored = ::fchdir(m_previous);
-            ::close(m_previous);
-        }
-    }
-    // The errno of entering, 0 when the folder is the current directory.
-    int error() const { return m_error; }
-
-private:
-    int m_previous = -1;
-    int m_error = 0;
-};
 
 // Takes a text file's bytes; gives true when they hold a byte above 0x7F and
 // are UTF-8 throughout, which code page 932 text with Japanese in it never is.
@@ -110,6 +81,13 @@ private:
         return m_problems.back();
     }
     QString readFailure(const EInOutError &failure, const QString &host) const;
+    // Takes a host file name relative to the checked folder; gives the name
+    // to reach it by from here.
+    QString onHost(const QString &relative) const
+    {
+        return QString::fromStdString(m_base.fileName(relative.toStdString()));
+    }
+    bool isFolder(const QString &relative) const { return QFileInfo(onHost(relative)).isDir(); }
 
     void checkKindsFile();
     void checkKind(const std::string &kind, const QString &kindsFile, int line, bool startKind);
@@ -118,6 +96,7 @@ private:
     void checkPicture(const std::string &kind, std::string_view name, const QString &file, int line);
 
     Language m_language;
+    toolkit::BaseFolder m_base;
     std::vector<Problem> m_problems;
     std::set<std::string> m_checkedPictures;
     std::set<QString> m_missingFolders;
@@ -125,7 +104,7 @@ private:
 
 QString Check::readFailure(const EInOutError &failure, const QString &host) const
 {
-    if (QFileInfo(host).isDir())
+    if (isFolder(host))
         return t(QStringLiteral("ファイルではなくフォルダーです"),
                  QStringLiteral("it is a folder, not a file"));
     return ioFailureText(failure, m_language);
@@ -133,15 +112,16 @@ QString Check::readFailure(const EInOutError &failure, const QString &host) cons
 
 std::vector<Problem> Check::run(const QString &folder)
 {
-    const EnteredFolder entered(folder);
-    if (entered.error() != 0) {
+    try {
+        m_base = toolkit::BaseFolder::open(QFile::encodeName(folder).toStdString());
+    } catch (const EInOutError &failure) {
         add(ProblemKind::DataFolderMissing, QString(), 0, QString(),
-            t(QStringLiteral("フォルダーに入れません: %1"), QStringLiteral("cannot enter the folder: %1"))
-                .arg(QString::fromLocal8Bit(std::strerror(entered.error()))));
+            t(QStringLiteral("フォルダーを開けません: %1"), QStringLiteral("cannot open the folder: %1"))
+                .arg(ioFailureText(failure, m_language)));
         return std::move(m_problems);
     }
     const QString dataFolder = hostText(common::messages::DataFolder);
-    if (!QFileInfo(dataFolder).isDir()) {
+    if (!isFolder(dataFolder)) {
         add(ProblemKind::DataFolderMissing, dataFolder, 0, QString(),
             t(QStringLiteral("データフォルダー「買う物」がありません"),
               QStringLiteral("there is no data folder 買う物")));
@@ -158,10 +138,10 @@ void Check::checkKindsFile()
     std::string text;
     bool read = false;
     try {
-        text = toolkit::readWholeFile(path);
+        text = toolkit::readWholeFile(path, m_base);
         read = true;
     } catch (const EInOutError &failure) {
-        if ((failure.code() == 2 || failure.code() == 3) && !QFileInfo(host).isDir())
+        if ((failure.code() == 2 || failure.code() == 3) && !isFolder(host))
             add(ProblemKind::KindsFileMissing, host, 0, QString(),
                 t(QStringLiteral("種類の一覧がありません（ウィンドウの種類は「いろいろ」だけになります）"),
                   QStringLiteral("the kinds file is missing (the window then offers いろいろ alone)")));
@@ -243,9 +223,9 @@ void Check::checkKind(const std::string &kind, const QString &kindsFile, int lin
     const QString shown = toolkit::fromCp932(kind);
     std::string bytes;
     try {
-        bytes = toolkit::readWholeFile(path);
+        bytes = toolkit::readWholeFile(path, m_base);
     } catch (const EInOutError &failure) {
-        if ((failure.code() == 2 || failure.code() == 3) && !QFileInfo(host).isDir()) {
+        if ((failure.code() == 2 || failure.code() == 3) && !isFolder(host)) {
             if (startKind)
                 add(ProblemKind::CatalogueMissing, host, 0, shown,
                     t(QStringLiteral("ウィンドウは種類「%1」で始まりますが、その品物表がありません"),
@@ -357,7 +337,7 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
     const QString picture = hostText(*resolved);
     const QString item = toolkit::fromCp932(name);
     const QString folder = QFileInfo(picture).path();
-    if (!QFileInfo(folder).isDir()) {
+    if (!isFolder(folder)) {
         if (m_missingFolders.insert(folder).second)
             add(ProblemKind::PictureFolderMissing, file, line, item,
                 t(QStringLiteral("絵のフォルダー %1 がありません"),
@@ -368,10 +348,12 @@ void Check::checkPicture(const std::string &kind, std::string_view name, const Q
 
     std::string bytes;
     try {
-        bytes = toolkit::readWholeFile(path);
+        bytes = toolkit::readWholeFile(path, m_base);
     } catch (const EInOutError &failure) {
-        if ((failure.code() == 2 || failure.code() == 3) && !QFileInfo(picture).isDir()) {
-            const QStringList candidates = picturesNamedLike(picture);
+        if ((failure.code() == 2 || failure.code() == 3) && !isFolder(picture)) {
+            QStringList candidates;
+            for (const QString &candidate : picturesNamedLike(onHost(picture)))
+                candidates.append(folder + QLatin1Char('/') + QFileInfo(candidate).fileName());
             Problem &problem = add(ProblemKind::PictureMissing, file, line, item,
                                    t(QStringLiteral("「%1」の絵 %2 がありません"),
                                      QStringLiteral("the picture %2 of \"%1\" is missing"))

@@ -23,12 +23,11 @@ int widestPictureForFullRow();
 // should hold the data folder 買う物, and the language of the messages.
 // Reads the kinds file, the catalogue of every kind it lists and of the kind
 // the window starts with (いろいろ), and the picture of every catalogue row,
-// with the window program's own reading code, and gives every problem found:
-// the kinds file's first, by line, then each kind's in the kinds file's
-// order, by line; a picture is reported at the first row that names it.
-// Changes nothing in the folder. The check enters the folder as the current
-// directory while it runs and returns to the previous one, so nothing else
-// may rely on the current directory meanwhile (one check at a time).
+// with the window program's own reading code, and gives every problem found
+// in the kinds file's order: each kind's line, then its catalogue's problems
+// by line, then those of the kind the window starts with when the kinds file
+// does not list it; a picture is reported at the first row that names it.
+// Changes nothing in the folder and leaves the current directory alone.
 // Raises only std::bad_alloc.
 std::vector<Problem> checkDataFolder(const QString &folder, Language language);
 

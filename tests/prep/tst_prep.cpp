@@ -412,8 +412,10 @@ void TestPrep::kindsFileAndDataFolder()
 void TestPrep::sampleData()
 {
     const QString sample = QStringLiteral(PELVARIN_SOURCE_DIR "/data");
+    const QString current = QDir::currentPath();
     const std::vector<Problem> problems = prep::checkDataFolder(sample, Language::English);
     QVERIFY2(problems.empty(), qPrintable(describe(problems)));
+    QCOMPARE(QDir::currentPath(), current);
 
     // Run in the folder, as the launcher runs it, and given the folder 買う物 itself.
     testing::TempCwd cwd;
