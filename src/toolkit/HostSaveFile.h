@@ -27,9 +27,13 @@ public:
     // device, a pipe) cannot be replaced and is opened and written in place.
     // So is an existing regular file whose folder refuses the temporary file
     // with EACCES or EPERM: it is opened for writing and emptied at once.
+    // With mode Never, such a folder is a failure instead (EACCES or
+    // EPERM, 5), so that nothing but the complete file ever replaces a
+    // regular file.
     // Raises EInOutError: a folder or a file that may not be written 5, a
     // missing folder 3, any other failure to open or create by its errno.
-    static HostSaveFile create(const std::string &hostName);
+    enum class InPlace { WhenFolderRefuses, Never };
+    static HostSaveFile create(const std::string &hostName, InPlace mode = InPlace::WhenFolderRefuses);
 
     HostSaveFile(HostSaveFile &&other) noexcept;
     HostSaveFile &operator=(HostSaveFile &&) = delete;
