@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -26,6 +27,35 @@ using namespace sheets;
 const QString Program = QStringLiteral("pelvarin05-sheets");
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
+
+// The signal that asked the program to stop (an interrupt from the terminal,
+// a termination, a hang-up), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStop(int signal) { stopSignal = signal; }
+
+// From now on, a signal that asks the program to stop ends the set after the
+// page being made instead of killing the program beside its temporary file.
+void stopBetweenPages()
+{
+    struct sigaction action {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Cancels the set, says so, and ends the program by the signal that stopped
+// it, as it would have ended without stopping between pages.
+[[noreturn]] void stopNow(SetMaker &maker, int signal)
+{
+    maker.cancel();
+    writeLine(stderr, QStringLiteral("%1: %2").arg(Program, byLocale(QStringLiteral("中止しました。何も書いていません"),
+                                                                      QStringLiteral("stopped; nothing was written"))));
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
 
 // "i/N" on standard error while it is a terminal.
 class Progress {
@@ -89,6 +119,10 @@ int run(const SheetOptions &options)
     Progress progress(maker.pageCount());
     std::size_t warned = 0;
     while (maker.pagesMade() < maker.pageCount()) {
+        if (stopSignal) {
+            progress.interrupt(maker.pagesMade());
+            stopNow(maker, stopSignal);
+        }
         maker.addPage();
         const std::vector<SetWarning> &warnings = maker.warnings().all();
         if (warned < warnings.size())
@@ -97,6 +131,8 @@ int run(const SheetOptions &options)
             writeLine(stderr, QStringLiteral("%1: %2").arg(Program, warnings[warned].text()));
         progress.step(maker.pagesMade());
     }
+    if (stopSignal)
+        stopNow(maker, stopSignal);
     const SetSummary summary = maker.finish();
     writeLine(stderr, QStringLiteral("%1: %2").arg(Program, summary.text()));
     return Success;
@@ -138,6 +174,7 @@ int main(int argc, char *argv[])
     toolkit::prepareApplication(application);
     keepPageMemory();
 
+    stopBetweenPages();
     try {
         return options.listKinds ? listKinds() : run(options);
     } catch (const SheetFailure &failure) {

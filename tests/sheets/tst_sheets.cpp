@@ -10,6 +10,7 @@
 #include "generation/Clock.h"
 #include "output/FitToPage.h"
 #include "sheets/AnswerTotal.h"
+#include "sheets/SetMaker.h"
 #include "sheets/SheetMaker.h"
 #include "sheets/SheetSeeds.h"
 #include "toolkit/Controls.h"
@@ -223,6 +224,9 @@ private Q_SLOTS:
     void keysCountWhatPupilsCanRead();
     void fullDiskLosesNothing_data();
     void fullDiskLosesNothing();
+    void stoppedProgramLeavesNothing();
+    void cancelledSetLeavesNothing_data();
+    void cancelledSetLeavesNothing();
     void printsOneJob();
     void printedPageOnQueue_data();
     void printedPageOnQueue();
@@ -627,6 +631,88 @@ void SheetsTest::fullDiskLosesNothing()
                                                      QStringLiteral("-o")}),
              testing::run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
                                                      QStringLiteral("-o")}));
+}
+
+// Stopped while it makes a large set: the program ends the set after the
+// page it is making and leaves the older file as it was, with nothing beside.
+void SheetsTest::stoppedProgramLeavesNothing()
+{
+    const QByteArray before = "%PDF-1.4 a set made before\n";
+    testing::writeFile(QStringLiteral("set.pdf"), before);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PELVARIN_SHEETS_PROGRAM),
+                  {QStringLiteral("-n"), QStringLiteral("1000"), QStringLiteral("-o"), QStringLiteral("set.pdf")});
+    QVERIFY(process.waitForStarted());
+    // Writing has begun once its temporary file is there.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir().entryList(QDir::Files | QDir::Hidden).size() == 2, 60000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("pelvarin05-sheets: stopped; nothing was written\n"));
+    QCOMPARE(testing::readFile(QStringLiteral("set.pdf")), before);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.pdf")});
+}
+
+void SheetsTest::cancelledSetLeavesNothing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("file") << false;
+    QTest::newRow("print") << true;
+}
+
+// A set made page by page and cancelled halfway: no file, no temporary file,
+// no job; an older file of the name stays as it was.
+void SheetsTest::cancelledSetLeavesNothing()
+{
+    QFETCH(bool, print);
+    QTemporaryDir home;
+    QTemporaryDir temporary;
+    QStringList log;
+    if (print) {
+        if (!testing::printServiceStarted())
+            QSKIP("no private print service: scripts/print-service start needs root");
+        QVERIFY(testing::usePrintService(home));
+        QVERIFY(testing::waitForIdle());
+        log = testing::pageLog();
+    }
+    const QByteArray before = "%PDF-1.4 a set made before\n";
+    testing::writeFile(QStringLiteral("set.pdf"), before);
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", value); }
+    } restore{oldTemporary};
+
+    sheets::SetRequest request;
+    request.count = 4;
+    request.seed = 99;
+    sheets::SetMaker maker(request,
+                           print ? sheets::SetDestination::printer()
+                                 : sheets::SetDestination::file(QStringLiteral("set.pdf")),
+                           QDir::currentPath());
+    QCOMPARE(maker.pageCount(), 8);
+    for (int page = 0; page < 3; ++page)
+        maker.addPage();
+    QCOMPARE(maker.pagesMade(), 3);
+    if (print)
+        QVERIFY(!QDir(temporary.path()).isEmpty());
+    maker.cancel();
+    QVERIFY(maker.ended());
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, maker.addPage());
+
+    QCOMPARE(testing::readFile(QStringLiteral("set.pdf")), before);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.pdf")});
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    if (print) {
+        QVERIFY(testing::waitForIdle());
+        QCOMPARE(testing::pageLog(), log);
+    }
 }
 
 void SheetsTest::printsOneJob()
