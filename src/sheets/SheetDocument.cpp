@@ -1,7 +1,8 @@
 #include "sheets/SheetDocument.h"
 
 #include "output/FitToPage.h"
-#include "toolkit/ApplicationSetup.h"
+#include "toolkit/SheetFont.h"
+#include "toolkit/SheetText.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -59,9 +60,11 @@ bool SheetDocument::addPage(const QImage &sheet, const QString &line)
         m_painter.setRenderHint(QPainter::LosslessImageRendering);
         m_painter.drawImage(QRect(0, 0, size.width, size.height), sheet);
     }
-    m_painter.setFont(toolkit::sheetFont(band * 4 / 5));
+    // The line in the sheet's font, its character height centred in the band.
+    const QFont font = toolkit::sheetFont(band * 4 / 5);
+    const int top = height - band + (band - font.pixelSize()) / 2;
     m_painter.setPen(Qt::black);
-    m_painter.drawText(QRect(0, height - band, width, band), Qt::AlignLeft | Qt::AlignVCenter, line);
+    toolkit::drawSheetText(m_painter, font, QPoint(0, top + toolkit::sheetBaseline(font, line, font.pixelSize())), line);
     return true;
 }
 

@@ -133,6 +133,9 @@ QString outputPath(const QString &given)
 
 int run(const SheetOptions &options)
 {
+    // Sheets no one could read are not made.
+    if (!toolkit::sheetTypeface().japanese)
+        throw SheetFailure(common::messages::NoJapaneseFont, QString());
     // The seed as the window takes it, before the clock is set to any sheet's.
     const std::uint32_t setSeed = options.seed ? *options.seed : generation::millisecondsSinceMidnightUtc();
     QString queue;
