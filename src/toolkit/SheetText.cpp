@@ -48,19 +48,19 @@ struct Rows {
     int first = 0;
     int last = -1;
     bool any() const { return last >= first; }
+    void unite(const Rows &other)
+    {
+        if (!any())
+            *this = other;
+        else if (other.any())
+            *this = {std::min(first, other.first), std::max(last, other.last)};
+    }
 };
 
 // The rows where the text drawn in the font has pixels of at least the
-// alpha, as the painter draws it; measured once per font, text and alpha
-// (the few texts of the sheet's fixed labels and its prices repeat).
+// alpha, as the painter draws it.
 Rows drawnRows(const QFont &font, const QString &text, int alpha)
 {
-    static QHash<QString, Rows> measured;
-    const QString key = font.key() + u'\n' + QString::number(alpha) + u'\n' + text;
-    const auto known = measured.constFind(key);
-    if (known != measured.constEnd())
-        return *known;
-
     const int size = std::max(QFontInfo(font).pixelSize(), 1);
     const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * size;
     QImage image(std::max(width, 1), size * 4, QImage::Format_ARGB32_Premultiplied);
@@ -81,16 +81,43 @@ Rows drawnRows(const QFont &font, const QString &text, int alpha)
             rows.last = y - baseline;
         }
     }
-    if (measured.size() >= 4096)
-        measured.clear();
-    measured.insert(key, rows);
     return rows;
 }
 
-// The rows of the font's underline; none for a font without one.
+// The ink rows of the text's full-width characters in the font (without
+// underline), each character's measured once per font: the union of its
+// characters' rows does not depend on their number or order, so a long text
+// costs no larger picture.
+Rows fullWidthInk(const QFont &font, QStringView text)
+{
+    static QHash<QString, QHash<char32_t, Rows>> measured;
+    QHash<char32_t, Rows> &ofFont = measured[font.key()];
+    Rows ink;
+    forEachCharacter(text, [&](QStringView character, int bytes) {
+        if (bytes != 2)
+            return;
+        const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                                    : char32_t(character.at(0).unicode());
+        auto known = ofFont.constFind(code);
+        if (known == ofFont.constEnd())
+            known = ofFont.insert(code, drawnRows(font, character.toString(), InkAlpha));
+        ink.unite(*known);
+    });
+    return ink;
+}
+
+// The rows of the font's underline, measured once per font; none for a font
+// without one.
 Rows underlineRows(const QFont &font)
 {
-    return font.underline() ? drawnRows(font, QStringLiteral("  "), 1) : Rows();
+    if (!font.underline())
+        return {};
+    static QHash<QString, Rows> measured;
+    const QString key = font.key();
+    auto known = measured.constFind(key);
+    if (known == measured.constEnd())
+        known = measured.insert(key, drawnRows(font, QStringLiteral("  "), 1));
+    return *known;
 }
 
 } // namespace
@@ -117,19 +144,12 @@ int sheetBaseline(const QFont &font, QStringView text, int height)
     // the underline where the font puts it inside too.
     int lowest = INT_MIN;
     int highest = INT_MAX;
-    QString fullWidth;
-    forEachCharacter(text, [&](QStringView character, int bytes) {
-        if (bytes == 2)
-            fullWidth.append(character);
-    });
-    if (!fullWidth.isEmpty()) {
-        QFont plain = font;
-        plain.setUnderline(false);
-        const Rows ink = drawnRows(plain, fullWidth, InkAlpha);
-        if (ink.any()) {
-            lowest = -ink.first;
-            highest = height - 1 - ink.last;
-        }
+    QFont plain = font;
+    plain.setUnderline(false);
+    const Rows ink = fullWidthInk(plain, text);
+    if (ink.any()) {
+        lowest = -ink.first;
+        highest = height - 1 - ink.last;
     }
     if (lowest > highest)
         return lowest;
@@ -157,8 +177,10 @@ void drawSheetText(QPainter &painter, const QFont &font, QPointF baselineStart, 
 
     qreal x = baselineStart.x();
     if (!sheetTypeface().cells) {
-        painter.drawText(baselineStart, text.toString());
-        x += QFontMetricsF(shownFont).horizontalAdvance(text.toString());
+        const QString shown = text.toString();
+        painter.drawText(baselineStart, shown);
+        if (ownUnderline)
+            x += QFontMetricsF(shownFont).horizontalAdvance(shown);
     } else {
         const QFontMetricsF metrics(shownFont);
         const qreal half = font.pixelSize() / 2.0;

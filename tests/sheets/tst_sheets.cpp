@@ -31,14 +31,16 @@ struct Run {
     QString err;
 };
 
-// Runs the program in the current directory with English messages.
+// Runs the program in the current directory with English messages, in the
+// test's own locale where that is ja_JP.UTF-8, else in C.UTF-8.
 Run runSheets(const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (environment.value(QStringLiteral("LANG")) != QStringLiteral("ja_JP.UTF-8"))
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LC_ALL"));
-    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PELVARIN_SHEETS_PROGRAM), arguments);
     Run run;
