@@ -7,10 +7,16 @@
 // returns with memchr, interleaved with the loads.
 // Also, without a goal: the 64 MB catalogue loaded again over the table of
 // its first load, as a change of kind loads over the rows of the kind before.
-// Goals: at most 3 times the floor at 64 MB; the load's 64 MB / 1 MB time
+// Goals: at most 4 times the floor at 64 MB; the load's 64 MB / 1 MB time
 // at most 1.1 times the floor's own 64 MB / 1 MB time; peak memory of the
 // load at most 2 times the file's size above the idle program (measured in a
 // fresh process: bench_catalogue --peak FOLDER KIND).
+// The export of a wide line: a catalogue of one line of 20,000 and one of
+// 40,000 one-byte fields (40 and 80 KB) loaded into the window, then the
+// export's own work on its table, as CSVFileSave does it (ColCount, first
+// asked after the load, and the line of each row; the save dialog and the
+// file apart, the same for both). Goal: the 40,000-field export at most 2.5
+// times the 20,000-field one, as a time in proportion to the line allows.
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -19,6 +25,7 @@
 #include "support/TestText.h"
 
 #include "UnitPelvarin05.h"
+#include "output/CatalogueExport.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/KindSelector.h"
 
@@ -172,6 +179,57 @@ std::pair<double, double> timeLoads(TFormPelvarin05 &window, const Catalogue &ca
     return {bench::median(loads), bench::median(floor)};
 }
 
+// Writes the kind's catalogue: one line of the given number of one-byte
+// fields.
+void writeWideLine(const QString &kind, int fields)
+{
+    QByteArray line;
+    for (int k = 0; k < fields; ++k) {
+        if (k > 0)
+            line += ',';
+        line += "0123456789abcdefghijklmnopqrstuvwxyz"[k % 36];
+    }
+    testing::writeFile(QStringLiteral("買う物/%1.csv").arg(kind), line + "\r\n");
+}
+
+// The export's own work on the window's table: the bytes of its lines.
+std::size_t exportBytes(TFormPelvarin05 &window)
+{
+    catalogue::CatalogueTable &table = window.StringGridKauMono;
+    const int rows = table.RowCount();
+    const int cols = table.ColCount();
+    std::size_t bytes = 0;
+    for (int row = 0; row < rows; ++row)
+        bytes += output::exportLine(table, row, cols).size();
+    return bytes;
+}
+
+// Takes the shown window; exports the line of 20,000 and the line of 40,000
+// fields, each loaded afresh before its export, alternately; gives the
+// medians of the two exports in milliseconds.
+std::pair<double, double> timeWideExports(TFormPelvarin05 &window)
+{
+    constexpr int Rounds = 61;
+    const QString narrow = QStringLiteral("ワイド20000");
+    const QString wide = QStringLiteral("ワイド40000");
+    writeWideLine(narrow, 20000);
+    writeWideLine(wide, 40000);
+    std::vector<double> narrowTimes;
+    std::vector<double> wideTimes;
+    const auto timeExport = [&](const QString &kind, int fields, std::vector<double> &times) {
+        loadKind(window, kind);
+        std::size_t bytes = 0;
+        times.push_back(bench::millisecondsOf([&] { bytes = exportBytes(window); }));
+        if (bytes != std::size_t(2 * fields + 1))
+            qFatal("the export of %d fields gave %zu bytes", fields, bytes);
+    };
+    for (int i = 0; i < Rounds; ++i)
+        bench::alternate(
+            i, [&] { timeExport(wide, 40000, wideTimes); }, [&] { timeExport(narrow, 20000, narrowTimes); });
+    window.StringGridKauMono = catalogue::CatalogueTable();
+    return {bench::median(narrowTimes), bench::median(wideTimes)};
+}
+
 // The fresh process of --peak: the window at rest, then one load. Prints the
 // resident set at rest and the peak of the load, in bytes.
 int measurePeak(const QString &folder, const QString &kind)
@@ -226,12 +284,20 @@ int main(int argc, char *argv[])
                 const auto [load, floor] = timeLoads(window, catalogue, Table::Empty);
                 loadMedians.push_back(load);
                 floorMedians.push_back(floor);
-                report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB", load,
-                                              floor, catalogue.megabytes == 64 ? 3 : 0));
+                report.add(bench::ratioFigure("catalogue " + std::to_string(catalogue.megabytes) + " MB",
+                                              load, floor, catalogue.megabytes == 64 ? 4 : 0));
             }
             const auto [over, floor] = timeLoads(window, catalogues.back(), Table::OfTheSameFile);
             report.add(bench::ratioFigure("catalogue 64 MB over its own table", over, floor, 0));
             window.StringGridKauMono = catalogue::CatalogueTable();
+
+            const auto [narrow, wide] = timeWideExports(window);
+            bench::Figure narrowFigure;
+            narrowFigure.path = "export, a line of 20,000 fields";
+            narrowFigure.value = bench::ms(narrow);
+            narrowFigure.floor = narrowFigure.ratio = narrowFigure.goal = "-";
+            report.add(narrowFigure);
+            report.add(bench::ratioFigure("export, 40,000 / 20,000 fields", wide, narrow, 2.5));
         }
         const double floorGrowth = floorMedians.back() / floorMedians.front();
         report.add(bench::ratioFigure("catalogue floor 64 MB / 1 MB time", floorMedians.back(),

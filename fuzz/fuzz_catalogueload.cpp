@@ -1,6 +1,8 @@
 // A whole catalogue file loaded into the table. The first input byte picks
-// how many bytes the source hands out per read (1 to 256), the rest is the
-// file. The load must give the same table whatever the source's chunking,
+// how many bytes the source hands out per read (1 to 256) and the size it
+// tells before the first read (none, the file's size, less or more), the
+// rest is the file. The load must give the same table whatever the source's
+// chunking and told size,
 // read the source no further than once past its end, keep every cell within
 // the file's bytes, and hand a read error on with the whole lines before it
 // kept. The file cut in two and loaded part after part into one table, with a
@@ -30,13 +32,26 @@
 namespace {
 
 // The bytes handed out at most chunk bytes per read; a read at failAt bytes
-// raises EInOutError.
+// raises EInOutError. The size told before the first read, as a file's size
+// would be, follows the chunk: none, the bytes' number, half of it, or more.
 class MemorySource : public common::ByteSource {
 public:
     MemorySource(std::string_view bytes, std::size_t chunk,
                  std::size_t failAt = std::numeric_limits<std::size_t>::max())
         : m_bytes(bytes), m_chunk(chunk), m_failAt(failAt)
     {
+    }
+
+    std::size_t sizeHint() const override
+    {
+        if (m_pos > 0)
+            return 0;
+        switch (m_chunk % 4) {
+        case 1: return m_bytes.size();
+        case 2: return m_bytes.size() / 2;
+        case 3: return m_bytes.size() + m_chunk;
+        default: return 0;
+        }
     }
 
     std::size_t read(char *buffer, std::size_t capacity) override
@@ -68,13 +83,16 @@ void load(catalogue::CatalogueTable &table, common::ByteSource &source)
     catalogue::loadCatalogueLines(source, table);
 }
 
-// Every cell of rows 0..RowCount-1, columns 0..ColCount-1, in order.
-std::vector<std::string> cellsOf(const catalogue::CatalogueTable &table)
+// Every cell of rows 0..RowCount-1, columns 0..ColCount-1, in order, read a
+// row at a time.
+std::vector<std::string> cellsOf(catalogue::CatalogueTable &table)
 {
     std::vector<std::string> cells;
-    for (int row = 0; row < table.RowCount(); ++row)
-        for (int col = 0; col < table.ColCount(); ++col)
-            cells.emplace_back(table.Cells(col, row));
+    std::vector<std::string_view> row(std::size_t(table.ColCount()));
+    for (int r = 0; r < table.RowCount(); ++r) {
+        table.rowCells(r, row);
+        cells.insert(cells.end(), row.begin(), row.end());
+    }
     return cells;
 }
 
@@ -119,16 +137,19 @@ struct ModelTable {
 };
 
 // The table and the model agree on the counts and on every cell up to one
-// row and column past the counts.
-void requireSame(const catalogue::CatalogueTable &table, const ModelTable &model)
+// row and column past the counts, read one by one and a row at a time.
+void requireSame(catalogue::CatalogueTable &table, const ModelTable &model)
 {
     FUZZ_REQUIRE(std::size_t(table.RowCount()) == model.rows);
     FUZZ_REQUIRE(std::size_t(table.ColCount()) == model.cols);
+    std::vector<std::string_view> cells(model.cols + 1);
     for (std::size_t row = 0; row <= model.rows; ++row) {
+        table.rowCells(int(row), cells);
         for (std::size_t col = 0; col <= model.cols; ++col) {
             const auto at = model.cells.find({col, row});
             const std::string_view expected = at == model.cells.end() ? std::string_view() : at->second;
             FUZZ_REQUIRE(table.Cells(int(col), int(row)) == expected);
+            FUZZ_REQUIRE(cells[col] == expected);
         }
     }
 }
@@ -142,8 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t chunk = std::size_t(data[0]) + 1;
     const std::string_view file(reinterpret_cast<const char *>(data) + 1, size - 1);
 
+    // Read in one piece, told no size.
     catalogue::CatalogueTable whole;
-    MemorySource wholeSource(file, file.size() + 1);
+    MemorySource wholeSource(file, 4 * (file.size() / 4 + 1));
     load(whole, wholeSource);
     FUZZ_REQUIRE(wholeSource.readsAfterEnd() <= 1);
 
@@ -202,13 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_REQUIRE(broken.RowCount() <= whole.RowCount());
     FUZZ_REQUIRE(broken.ColCount() <= whole.ColCount());
     // Each stored row is its whole line; the last row may be none at all.
+    const auto cols = std::size_t(whole.ColCount());
+    std::vector<std::string_view> brokenRow(cols);
     for (int row = 0; row < broken.RowCount(); ++row) {
-        bool same = true;
-        bool empty = true;
-        for (int col = 0; col < whole.ColCount(); ++col) {
-            same = same && broken.Cells(col, row) == whole.Cells(col, row);
-            empty = empty && broken.Cells(col, row).empty();
-        }
+        broken.rowCells(row, brokenRow);
+        const bool same =
+            std::equal(brokenRow.begin(), brokenRow.end(), cells.begin() + std::ptrdiff_t(row * cols));
+        const bool empty =
+            std::all_of(brokenRow.begin(), brokenRow.end(), [](std::string_view t) { return t.empty(); });
         FUZZ_REQUIRE(same || (empty && row + 1 == broken.RowCount()));
     }
     return 0;

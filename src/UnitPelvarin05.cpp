@@ -47,7 +47,8 @@ void reportMissingJapaneseFont()
 }
 } // namespace
 
-TFormPelvarin05::TFormPelvarin05() : m_registry(new toolkit::ComponentRegistry(this))
+TFormPelvarin05::TFormPelvarin05(toolkit::BaseFolder base)
+    : m_registry(new toolkit::ComponentRegistry(this)), m_baseFolder(std::move(base))
 {
     FormPelvarin05 = this;
     setObjectName(QStringLiteral("FormPelvarin05"));

@@ -5,6 +5,8 @@
 
 #include "catalogue/CatalogueTable.h"
 #include "generation/RandomGenerator.h"
+#include "generation/SheetReport.h"
+#include "toolkit/BaseFolder.h"
 
 #include <QImage>
 #include <QWidget>
@@ -40,8 +42,10 @@ class TFormPelvarin05 : public QWidget {
 public:
     // Builds the window from its layout and runs the start-up sequence
     // (FormCreate); a failure there is shown in the failure report and the
-    // window is built all the same. The window is not shown yet.
-    TFormPelvarin05();
+    // window is built all the same. The window is not shown yet. Its
+    // operations read the data folder 買う物 in the folder base: the current
+    // directory of each access unless another folder is given.
+    explicit TFormPelvarin05(toolkit::BaseFolder base = toolkit::BaseFolder());
     ~TFormPelvarin05() override;
 
     // Components, in the order of the layout.
@@ -133,6 +137,15 @@ public:
     // scroll bars are never part of it. Null when no raster of that size can
     // be made.
     QImage sheetImage() const;
+    // The folder that holds the data folder the operations read.
+    const toolkit::BaseFolder &baseFolder() const { return m_baseFolder; }
+    // Takes the folder that holds the data folder the operations read from
+    // now on. Loads and renews nothing.
+    void setBaseFolder(toolkit::BaseFolder base) { m_baseFolder = std::move(base); }
+    // What the latest run of ComponentCreate drew, as far as it came: its
+    // items in the order drawn, with rectangles in the sheet's coordinates
+    // (those of the sheet image), and how it ended.
+    const generation::SheetReport &generationReport() const { return m_report; }
     // The layout's scale: the measured character height of the window font
     // (12 at 96 dots per inch).
     int textHeight() const { return m_textHeight; }
@@ -165,6 +178,8 @@ private:
     toolkit::PrinterObject *m_printer = nullptr;
     toolkit::WindowFrame *m_frame = nullptr;
     generation::RandomGenerator m_random;
+    toolkit::BaseFolder m_baseFolder;
+    generation::SheetReport m_report;
     int m_windowFontHeight = 12;
     int m_textHeight = 12;
     bool m_frameFitted = false;

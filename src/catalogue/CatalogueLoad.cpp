@@ -4,15 +4,10 @@
 #include "catalogue/TextBlock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -229,78 +224,6 @@ private:
     int m_widest = 0;
 };
 
-// Reads the source into the block on a thread of its own while the caller
-// writes the lines already read: for a large file, whose reading (the
-// kernel's copy into fresh memory) takes about as long as finding its lines.
-// The reader stops at the end of the data, at a failure, or when the block
-// is full, and never moves the block.
-class ReadAhead {
-public:
-    ReadAhead(common::ByteSource &source, TextBlock &block) : m_source(source), m_block(block)
-    {
-        m_thread = std::thread([this] { readAll(); });
-    }
-    ReadAhead(const ReadAhead &) = delete;
-    ReadAhead &operator=(const ReadAhead &) = delete;
-    ~ReadAhead() { join(); }
-
-    // Waits until more than the given number of bytes are read or the reader
-    // has stopped; gives the number read and whether it has stopped.
-    std::pair<std::size_t, bool> waitBeyond(std::size_t size)
-    {
-        while (true) {
-            const std::uint64_t state = m_state.load(std::memory_order_acquire);
-            const auto read = std::size_t(state & ~Stopped);
-            if (read > size || (state & Stopped) != 0)
-                return {read, (state & Stopped) != 0};
-            m_state.wait(state, std::memory_order_acquire);
-        }
-    }
-
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // Once stopped: whether the data ended (its end or a 0x1A), and the
-    // failure the reader met, if any.
-    bool ended() const { return m_ended; }
-    std::exception_ptr failure() const { return m_failure; }
-
-private:
-    void readAll()
-    {
-        std::size_t size = 0;
-        try {
-            while (size < m_block.capacity()) {
-                std::tie(size, m_ended) = readMore(m_source, m_block, size);
-                if (m_ended)
-                    break;
-                m_state.store(size, std::memory_order_release);
-                m_state.notify_one();
-            }
-        } catch (...) {
-            m_failure = std::current_exception();
-        }
-        m_state.store(size | Stopped, std::memory_order_release);
-        m_state.notify_one();
-    }
-
-    // The bytes read, with this bit set once the reader has stopped.
-    static constexpr std::uint64_t Stopped = std::uint64_t(1) << 63;
-
-    common::ByteSource &m_source;
-    TextBlock &m_block;
-    std::atomic<std::uint64_t> m_state{0};
-    bool m_ended = false;
-    std::exception_ptr m_failure;
-    std::thread m_thread;
-};
-
-// Files from this size on are read on a thread of their own.
-constexpr std::size_t ReadAheadBytes = 4u << 20;
-
 } // namespace
 
 void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
@@ -312,31 +235,6 @@ void loadCatalogueLines(common::ByteSource &source, CatalogueTable &table)
     TextBlock &block = loading.block();
     LineWriter writer(table, loading);
     std::size_t size = 0;
-    if (told >= ReadAheadBytes && std::thread::hardware_concurrency() > 1) {
-        std::optional<ReadAhead> reader;
-        try {
-            reader.emplace(source, block);
-        } catch (const std::system_error &) {
-            // No thread to be had: read here.
-        }
-        if (reader) {
-            bool stopped = false;
-            while (!stopped) {
-                std::tie(size, stopped) = reader->waitBeyond(size);
-                writer.writeLines(size, LineWriter::Reach::MoreToCome);
-            }
-            reader->join();
-            if (const std::exception_ptr failure = reader->failure()) {
-                writer.endAtFailure(size);
-                std::rethrow_exception(failure);
-            }
-            if (reader->ended()) {
-                writer.endAtAllRead(size);
-                return;
-            }
-            // The file is longer than it was: the rest is read here.
-        }
-    }
     while (true) {
         if (size == block.capacity())
             block.setCapacity(size + std::max(size, FirstCapacity));

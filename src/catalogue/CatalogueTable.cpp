@@ -27,7 +27,7 @@ void CatalogueTable::setColCount(int cols)
     m_unmeasuredWidest = 0;
 }
 
-void CatalogueTable::measureLines() const
+void CatalogueTable::measureLines()
 {
     std::size_t widest = m_unmeasuredWidest;
     const std::size_t rows = std::min(m_unmeasuredRows, m_rows.size());
@@ -116,6 +116,34 @@ std::string_view CatalogueTable::Cells(int col, int row) const
     const std::uint64_t key = keyOf(c, r);
     const auto at = std::lower_bound(m_further.begin(), m_further.end(), key, keyBelow);
     return at != m_further.end() && at->key == key ? textOf(at->cell) : std::string_view();
+}
+
+void CatalogueTable::rowCells(int row, std::span<std::string_view> cells) const
+{
+    std::fill(cells.begin(), cells.end(), std::string_view());
+    if (row < 0 || cells.empty())
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    if (r < m_rows.size()) {
+        const Row &stored = m_rows[r];
+        if (stored.first[0].isLine()) {
+            undoubledLineFields(textOf(stored.first[0]), cells);
+            return;
+        }
+        for (std::size_t c = 0; c < InPlaceColumns && c < cells.size(); ++c)
+            cells[c] = textOf(stored.first[c]);
+    }
+    if (cells.size() <= InPlaceColumns)
+        return;
+    // The row's further cells lie together, in column order.
+    const std::uint64_t rowEnd = keyOf(0, r + 1);
+    for (auto at = std::lower_bound(m_further.begin(), m_further.end(), keyOf(InPlaceColumns, r), keyBelow);
+         at != m_further.end() && at->key < rowEnd; ++at) {
+        const auto c = std::size_t(at->key & 0xFFFFFFFFu);
+        if (c >= cells.size())
+            break;
+        cells[c] = textOf(at->cell);
+    }
 }
 
 void CatalogueTable::setCell(int col, int row, std::string text)

@@ -28,8 +28,7 @@ namespace catalogue {
 // side, whose fields are all pieces of it as they stand, is kept whole in its
 // row and split when its cells are read; setCell splits it into cells first.
 // A copy of the table shares its text blocks, which never change once
-// loaded. ColCount may count the fields of such lines and note the count, so
-// a table is read by one thread at a time.
+// loaded; reading a table through its const functions changes nothing.
 class CatalogueTable {
 public:
     CatalogueTable() = default;
@@ -45,9 +44,10 @@ public:
     // Takes the rows in use; a value below 1 is taken as 1.
     void setRowCount(int rows);
 
-    // Gives the columns in use, at least 2. The first call after a load counts
-    // the fields of the lines it kept whole, in time linear in their length.
-    int ColCount() const
+    // Gives the columns in use, at least 2. Not const: the first call after a
+    // load counts the fields of the lines the load kept whole, in time linear
+    // in their length, and keeps the count.
+    int ColCount()
     {
         if (m_unmeasuredRows > 0)
             measureLines();
@@ -59,9 +59,17 @@ public:
     // Takes a column and a row, inside or outside the counts; gives the
     // cell's text (empty for a cell never written and for negative indexes).
     // The text is valid until the table next changes (setCell, a load, an
-    // assignment). Raises nothing; for a line kept whole, it takes time in
-    // proportion to the line's length.
+    // assignment). Raises nothing; for a line kept whole, it scans the line
+    // from its start up to the cell, in time in proportion to that part.
     std::string_view Cells(int col, int row) const;
+
+    // Takes a row, inside or outside the counts, and a list; fills place c of
+    // the list with the text of cell (c, row), as Cells gives it, for every
+    // place of the list. Reads the row once: it takes time in proportion to
+    // the list's size and the row's stored text, so it is the way to read
+    // many cells of a row. The texts are valid as those of Cells. Raises
+    // nothing.
+    void rowCells(int row, std::span<std::string_view> cells) const;
 
     // Takes a column and a row (non-negative, inside or outside the counts)
     // and the cell's new text. Raises std::out_of_range for a negative index,
@@ -181,16 +189,16 @@ private:
     // Takes a row kept as a line; stores its cells in their columns instead.
     // Raises std::bad_alloc, leaving the row as it was.
     void splitLineRow(std::size_t row);
-    void measureLines() const;
+    void measureLines();
     void clearAll() noexcept;
 
     int m_rowCount = 1;
     // The columns in use are the higher of m_colCount and the field counts
     // of the rows below m_unmeasuredRows kept as lines and of such rows
     // split since (m_unmeasuredWidest).
-    mutable int m_colCount = 2;
-    mutable std::size_t m_unmeasuredRows = 0;
-    mutable std::size_t m_unmeasuredWidest = 0;
+    int m_colCount = 2;
+    std::size_t m_unmeasuredRows = 0;
+    std::size_t m_unmeasuredWidest = 0;
     RowList<Row> m_rows;
     std::vector<FurtherCell> m_further;
     std::shared_ptr<TextBlock> m_blocks[2];

@@ -12,7 +12,7 @@
 void TFormPelvarin05::KauMonoShuruiYomikomi(QObject *)
 {
     try {
-        std::string text = toolkit::readWholeFile(common::kindsFilePath());
+        std::string text = toolkit::readWholeFile(common::kindsFilePath(), m_baseFolder);
         const std::vector<std::string_view> lines = catalogue::kindLineViews(text);
         ComboBoxKauMonoShurui->replaceEntries(std::move(text), lines);
     } catch (const std::exception &) {
@@ -24,7 +24,7 @@ void TFormPelvarin05::CSVFileSelect(QObject *)
 {
     StringGridKauMono.setRowCount(1);
     StringGridKauMono.setColCount(2);
-    toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(kind()));
+    toolkit::HostFile file = toolkit::HostFile::openForReading(common::cataloguePath(kind()), m_baseFolder);
     toolkit::HostFileSource source(file);
     catalogue::loadCatalogueLines(source, StringGridKauMono);
     file.close();

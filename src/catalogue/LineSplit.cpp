@@ -272,6 +272,18 @@ std::size_t undoubledLineFieldCount(std::string_view line)
     return count;
 }
 
+std::size_t undoubledLineFields(std::string_view line, std::span<std::string_view> fields)
+{
+    std::size_t count = 0;
+    if (fields.empty())
+        return 0;
+    scanUndoubledLine(line, [&](FieldSpan span) {
+        fields[count++] = line.substr(span.start, span.length);
+        return count < fields.size();
+    });
+    return count;
+}
+
 bool showsAtMostFields(std::string_view line, std::size_t count, std::size_t readable)
 {
     std::size_t separators = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +41,17 @@ void splitLineInPlace(char *line, std::size_t length, std::vector<FieldSpan> &fi
 void splitLineInPlace(char *line, std::size_t length, std::size_t readable, std::vector<FieldSpan> &fields);
 
 // For a line with no two double quotes side by side, which splitting never
-// rewrites, so that its fields are all pieces of it: gives the text of field
-// k (empty past its last field) and the number of its fields, as splitLine
-// splits it. Raise nothing.
+// rewrites, so that its fields are all pieces of it, as splitLine splits it;
+// each scans the line once from its start. Raise nothing.
+// Gives the text of field k (empty past its last field): the scan stops
+// there.
 std::string_view undoubledLineField(std::string_view line, std::size_t k);
+// Gives the number of its fields.
 std::size_t undoubledLineFieldCount(std::string_view line);
+// Takes a list; fills its places from 0 on with the line's fields, as many as
+// the line has and the list holds, and gives the number filled. The places
+// after them are left as they are.
+std::size_t undoubledLineFields(std::string_view line, std::span<std::string_view> fields);
 
 // Takes a line and a count; gives true when the line's bytes show at once
 // that it has at most that many fields (false tells nothing). A field after

@@ -41,7 +41,12 @@ void appendQuoted(std::string &line, std::string_view text)
 template <typename Text>
 std::string joinTexts(std::span<const Text> texts)
 {
+    // The line's length when no text needs quotes.
+    std::size_t length = texts.empty() ? 0 : texts.size() - 1;
+    for (const Text &text : texts)
+        length += text.size();
     std::string line;
+    line.reserve(length);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)
             line += ',';

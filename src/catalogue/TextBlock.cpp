@@ -38,7 +38,10 @@ void TextBlock::setCapacity(std::size_t capacity)
         m_capacity = 0;
         return;
     }
-    // realloc moves a large block by remapping its pages, without a copy.
+    // realloc keeps the bytes and may move them: by a copy for a block of
+    // the heap, by remapping its pages for one the allocator mapped on its
+    // own (which blocks are mapped depends on its settings, mallopt's
+    // thresholds among them).
     void *bytes = std::realloc(m_bytes, capacity);
     if (!bytes)
         throw std::bad_alloc();

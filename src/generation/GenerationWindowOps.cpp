@@ -3,6 +3,7 @@
 #include "UnitPelvarin05.h"
 
 #include "common/DataPaths.h"
+#include "common/Failure.h"
 #include "generation/Clock.h"
 #include "generation/Placement.h"
 #include "generation/TitleLine.h"
@@ -10,6 +11,7 @@
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Cp932.h"
+#include "toolkit/HostFiles.h"
 #include "toolkit/PictureLoader.h"
 #include "toolkit/ScreenDensity.h"
 
@@ -67,6 +69,8 @@ void TFormPelvarin05::ComponentDelete(QObject *)
 
 void TFormPelvarin05::ComponentCreate(QObject *)
 {
+    // Each run tells what it draws as it draws it, whatever came before.
+    m_report = generation::SheetReport();
     m_random.reseed(generation::millisecondsSinceMidnightUtc());
     int counts[generation::ProblemRows];
     for (int &count : counts) {
@@ -74,12 +78,21 @@ void TFormPelvarin05::ComponentCreate(QObject *)
         const int lower = countLower();
         count = m_random.draw(upper - lower + 1) + lower;
     }
+    for (int p = 1; p <= generation::ProblemRows; ++p)
+        m_report.rows[std::size_t(p - 1)].count = counts[p - 1];
 
     const int boxHeight = GroupBoxKaumono1->height();
     const QFont priceFont = toolkit::sheetFont(generation::priceFontPixels(toolkit::screenDotsPerInch()));
     const std::string currentKind = kind();
     for (int p = 1; p <= generation::ProblemRows; ++p) {
         toolkit::SheetGroupBox *box = itemBox(p);
+        generation::DrawnRow &reported = m_report.rows[std::size_t(p - 1)];
+        const QPoint boxAt = box->mapTo(m_sheet, QPoint());
+        reported.box = {boxAt.x(), boxAt.y(), box->width(), box->height()};
+        const generation::Bounds boxArea{0, 0, box->width(), box->height()};
+        const auto onSheet = [boxAt](const generation::Bounds &b) {
+            return generation::Bounds{b.left + boxAt.x(), b.top + boxAt.y(), b.width, b.height};
+        };
         ItemCounter = 0;
         int x = ItemGap;
         for (int item = 0; item < counts[p - 1]; ++item) {
@@ -87,13 +100,27 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             const int n = ItemCounter;
             const int r = m_random.draw(StringGridKauMono.RowCount());
             const QString pictureName = itemName(Item::Picture, p, n);
-            if (FindComponent(pictureName))
+            if (FindComponent(pictureName)) {
+                m_report.end = generation::GenerationEnd::NameInUse;
                 return;
+            }
 
             auto *picture = new toolkit::ItemPicture(box);
             const std::string_view name = StringGridKauMono.Cells(0, r);
+            const std::string_view price = StringGridKauMono.Cells(1, r);
+            generation::DrawnItem drawn;
             try {
-                picture->setPicture(toolkit::loadPicture(common::picturePath(currentKind, name)));
+                drawn.name = name;
+                drawn.price = price;
+                drawn.picturePath = common::picturePath(currentKind, name);
+                drawn.pictureFile = toolkit::resolvedFileName(drawn.picturePath, m_baseFolder).value_or(std::string());
+                picture->setPicture(toolkit::loadPicture(drawn.picturePath, m_baseFolder));
+            } catch (const Failure &) {
+                delete picture;
+                m_report.failure = generation::ItemFailure{p, n, std::move(drawn.name), std::move(drawn.price),
+                                                           std::move(drawn.picturePath), std::move(drawn.pictureFile)};
+                m_report.end = generation::GenerationEnd::PictureFailed;
+                throw;
             } catch (...) {
                 delete picture;
                 throw;
@@ -110,17 +137,27 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             picture->show();
 
             const QString labelName = itemName(Item::Label, p, n);
-            if (FindComponent(labelName))
+            if (FindComponent(labelName)) {
+                m_report.end = generation::GenerationEnd::NameInUse;
                 return;
+            }
             auto *label = new toolkit::SheetLabel(box);
-            label->setCaption(toolkit::fromCp932(StringGridKauMono.Cells(1, r)) + QStringLiteral("円"),
-                              priceFont);
+            label->setCaption(toolkit::fromCp932(price) + QStringLiteral("円"), priceFont);
             const int labelWidth = label->width();
             const int labelHeight = label->height();
-            label->setGeometry(generation::labelLeft(x, w, labelWidth, ItemGap),
-                               generation::labelTop(boxHeight, EdgeMargin), labelWidth, labelHeight);
+            const generation::Bounds labelBounds{generation::labelLeft(x, w, labelWidth, ItemGap),
+                                                 generation::labelTop(boxHeight, EdgeMargin), labelWidth,
+                                                 labelHeight};
+            label->setGeometry(labelBounds.left, labelBounds.top, labelBounds.width, labelBounds.height);
             m_registry->name(label, labelName);
             label->show();
+
+            drawn.picture = onSheet(pictureBounds);
+            drawn.label = onSheet(labelBounds);
+            drawn.pictureInside = generation::liesWithin(pictureBounds, boxArea);
+            drawn.labelInside = generation::liesWithin(labelBounds, boxArea);
+            reported.items.push_back(std::move(drawn));
         }
     }
+    m_report.end = generation::GenerationEnd::Complete;
 }

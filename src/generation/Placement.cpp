@@ -9,6 +9,14 @@ Bounds pictureBounds(int x, int boxHeight, int edgeMargin, int w, int h)
     return Bounds{x, labelTop(boxHeight, edgeMargin) - h, w, h};
 }
 
+bool liesWithin(const Bounds &rectangle, const Bounds &area)
+{
+    const auto right = [](const Bounds &b) { return std::int64_t(b.left) + b.width; };
+    const auto bottom = [](const Bounds &b) { return std::int64_t(b.top) + b.height; };
+    return rectangle.left >= area.left && rectangle.top >= area.top && right(rectangle) <= right(area)
+        && bottom(rectangle) <= bottom(area);
+}
+
 int advanceCursor(int x, int w, int itemGap) { return x + w + itemGap; }
 
 int labelTop(int boxHeight, int edgeMargin)

@@ -11,11 +11,17 @@ constexpr int ProblemRows = 4;
 // The most items a problem row can hold (the top of the count range).
 constexpr int MaxItemsPerRow = 5;
 
-// A control's rectangle in its item box's coordinates.
+// A control's rectangle in whole pixels of its parent's coordinates (placement
+// gives them in the item box's).
 struct Bounds {
     int left, top, width, height;
     friend bool operator==(const Bounds &, const Bounds &) = default;
 };
+
+// Takes a rectangle and an area, in the same coordinates; gives whether the
+// rectangle lies wholly inside the area (an empty rectangle on its edge
+// does). Raises nothing.
+bool liesWithin(const Bounds &rectangle, const Bounds &area);
 
 // Takes the row cursor x, the item box's height, the edge margin and the
 // picture's size w x h. Gives the picture's bounds: left at x, bottom edge on

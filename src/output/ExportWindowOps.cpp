@@ -19,7 +19,8 @@ void TFormPelvarin05::CSVFileSave(QObject *)
     toolkit::HostSaveFile file =
         toolkit::HostSaveFile::create(std::string(hostName.constData(), std::size_t(hostName.size())));
     const int rows = StringGridKauMono.RowCount();
+    const int cols = StringGridKauMono.ColCount();
     for (int row = 0; row < rows; ++row)
-        file.write(output::exportLine(StringGridKauMono, row));
+        file.write(output::exportLine(StringGridKauMono, row, cols));
     file.commit();
 }

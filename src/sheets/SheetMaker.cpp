@@ -6,7 +6,7 @@
 #include "common/IoErrorMessages.h"
 #include "generation/Clock.h"
 #include "generation/Placement.h"
-#include "generation/RandomGenerator.h"
+#include "generation/SheetReport.h"
 #include "sheets/AnswerTotal.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
@@ -64,7 +64,24 @@ void runOrFail(Operation operation, FileOf fileOf)
     }
 }
 
-QString hostFile(const std::string &cp932Path) { return QString::fromStdString(toolkit::hostFileName(cp932Path)); }
+// The file a data-folder path names as the window opens it in base; the path
+// as built where it would leave the data folder and names no file there.
+QString fileOf(const std::string &cp932Path, const toolkit::BaseFolder &base)
+{
+    const std::optional<std::string> file = toolkit::resolvedFileName(cp932Path, base);
+    return QString::fromStdString(file ? *file : base.fileName(toolkit::hostFileName(cp932Path)));
+}
+
+// The picture file a failed generation concerns; none when it did not fail
+// at a picture.
+QString failedFile(const generation::SheetReport &report, const toolkit::BaseFolder &base)
+{
+    if (!report.failure)
+        return QString();
+    const generation::ItemFailure &failure = *report.failure;
+    return failure.pictureFile.empty() ? fileOf(failure.picturePath, base)
+                                       : QString::fromStdString(failure.pictureFile);
+}
 
 // A data folder just big enough for the window's start: an empty kind list,
 // an empty catalogue of "いろいろ" and its one empty picture.
@@ -82,31 +99,28 @@ bool makeStandInData(const QString &folder)
     return true;
 }
 
-QString itemName(const char *prefix, int p, int n)
-{
-    return QStringLiteral("%1%2_%3").arg(QLatin1StringView(prefix)).arg(p).arg(n);
-}
-
 } // namespace
 
-SheetMaker::SheetMaker(const QString &kind, int lower, int upper) : m_kind(kind)
+SheetMaker::SheetMaker(const QString &kind, int lower, int upper, toolkit::BaseFolder base) : m_kind(kind)
 {
     {
         QTemporaryDir standIn;
         if (!standIn.isValid() || !makeStandInData(standIn.path()))
             throw SheetFailure(common::ioErrorMessage(5), standIn.path());
-        const QString here = QDir::currentPath();
-        QDir::setCurrent(standIn.path());
-        struct Back {
-            QString folder;
-            ~Back() { QDir::setCurrent(folder); }
-        } back{here};
-        runOrFail([this] { m_window = std::make_unique<TFormPelvarin05>(); }, [] { return QString(); });
+        toolkit::BaseFolder standInBase;
+        try {
+            standInBase = toolkit::BaseFolder::open(QFile::encodeName(standIn.path()).toStdString());
+        } catch (const Failure &failure) {
+            throw SheetFailure(failure.message(), standIn.path());
+        }
+        runOrFail([this, &standInBase] { m_window = std::make_unique<TFormPelvarin05>(standInBase); },
+                  [] { return QString(); });
     }
+    m_window->setBaseFolder(std::move(base));
     TFormPelvarin05 &window = *m_window;
     window.ComboBoxKauMonoShurui->setKindText(kind);
     runOrFail([&window] { window.CSVFileSelect(&window); },
-              [&window] { return hostFile(common::cataloguePath(window.kind())); });
+              [&window] { return fileOf(common::cataloguePath(window.kind()), window.baseFolder()); });
     {
         // Set as the program sets them, without the renewal a change runs.
         const QSignalBlocker blockMax(window.SpinEditKazuMax);
@@ -126,7 +140,8 @@ QImage SheetMaker::sheet(std::uint32_t seed)
     TFormPelvarin05 &window = *m_window;
     // Generation reseeds from the clock: the clock reads the sheet's seed.
     generation::setClockSource([seed] { return seed; });
-    runOrFail([&window] { window.Renew(&window); }, [this, seed] { return failingPicture(seed); });
+    runOrFail([&window] { window.Renew(&window); },
+              [&window] { return failedFile(window.generationReport(), window.baseFolder()); });
     const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
     QImage image = window.sheetImage();
     if (image.isNull() || !sheetWidget)
@@ -142,49 +157,23 @@ QImage SheetMaker::sheet(std::uint32_t seed)
         [](void *owner) { delete static_cast<QImage *>(owner); }, whole);
 }
 
-QString SheetMaker::failingPicture(std::uint32_t seed) const
-{
-    // The draws of the generation that failed, in its order: the four counts,
-    // then a catalogue row per item; the first item not on the sheet failed.
-    const TFormPelvarin05 &window = *m_window;
-    generation::RandomGenerator random;
-    random.reseed(seed);
-    int counts[generation::ProblemRows];
-    for (int &count : counts)
-        count = random.draw(window.countUpper() - window.countLower() + 1) + window.countLower();
-    for (int p = 1; p <= generation::ProblemRows; ++p) {
-        for (int n = 1; n <= counts[p - 1]; ++n) {
-            const int r = random.draw(window.StringGridKauMono.RowCount());
-            if (!window.FindComponent(itemName("DynImage", p, n)))
-                return hostFile(common::picturePath(window.kind(), window.StringGridKauMono.Cells(0, r)));
-        }
-    }
-    return QString();
-}
-
 void SheetMaker::writeAnswers(QImage &sheet, std::vector<UncountedPrice> &uncounted) const
 {
     const TFormPelvarin05 &window = *m_window;
     const QWidget *sheetWidget = window.findChild<QWidget *>(QStringLiteral("Sheet"));
     const toolkit::SheetLabel *blanks[] = {window.LabelHarauOkane1, window.LabelHarauOkane2,
                                            window.LabelHarauOkane3, window.LabelHarauOkane4};
+    const generation::SheetReport &report = window.generationReport();
     QPainter painter(&sheet);
     painter.setPen(Qt::red);
     for (int p = 1; p <= generation::ProblemRows; ++p) {
-        std::vector<std::string> prices;
-        for (int n = 1; n <= generation::MaxItemsPerRow; ++n) {
-            const auto *label = qobject_cast<const toolkit::SheetLabel *>(window.FindComponent(itemName("DynLabel", p, n)));
-            if (!label)
-                break;
-            // The caption is the price text followed by "円".
-            const QString price = label->caption().chopped(1);
-            prices.push_back(toolkit::toCp932(price));
-            if (!priceValue(prices.back())) {
-                const auto *picture = qobject_cast<const QWidget *>(window.FindComponent(itemName("DynImage", p, n)));
-                uncounted.push_back({picture ? picture->accessibleName() : QString(), price});
-            }
+        std::vector<std::string_view> prices;
+        for (const generation::DrawnItem &item : report.rows[std::size_t(p - 1)].items) {
+            prices.push_back(item.price);
+            if (!priceValue(item.price))
+                uncounted.push_back({toolkit::fromCp932(item.name), toolkit::fromCp932(item.price)});
         }
-        const std::optional<std::uint64_t> total = rowTotal({prices.begin(), prices.end()});
+        const std::optional<std::uint64_t> total = rowTotal(prices);
         const QString answer = (total ? QString::number(*total) : QStringLiteral("?")) + QStringLiteral("円");
 
         // Drawn as the blank draws its caption, on its baseline, ending where

@@ -4,6 +4,8 @@
 // screen and never shown, renews its sheet from a given seed and gives the
 // sheet image as its print takes it, over the sheet's extent.
 
+#include "toolkit/BaseFolder.h"
+
 #include <QImage>
 #include <QString>
 
@@ -41,11 +43,14 @@ struct UncountedPrice {
 class SheetMaker {
 public:
     // Builds the window and loads the catalogue of the kind with the count
-    // range lower..upper (1 <= lower <= upper <= 5). The window's own start
-    // runs on a stand-in data folder, so that the kind "いろいろ" it starts
-    // with need not exist. Needs a QApplication prepared as the window
-    // program's. Raises SheetFailure for a catalogue that cannot be read.
-    SheetMaker(const QString &kind, int lower, int upper);
+    // range lower..upper (1 <= lower <= upper <= 5) from the data folder in
+    // base (the current directory of each access unless given). The
+    // window's own start runs on a stand-in data folder, so that the kind
+    // "いろいろ" it starts with need not exist; the process's current
+    // directory is never changed. Needs a QApplication prepared as the
+    // window program's. Raises SheetFailure for a catalogue that cannot be
+    // read.
+    SheetMaker(const QString &kind, int lower, int upper, toolkit::BaseFolder base = toolkit::BaseFolder());
     ~SheetMaker();
 
     // Renews the sheet with the generator seeded with seed and gives the sheet
@@ -54,14 +59,13 @@ public:
     QImage sheet(std::uint32_t seed);
 
     // Writes the totals of the sheet last made into its answer blanks of the
-    // image: each row's total followed by "円" in red, its "円" where the
-    // blank's stands, on the underline; "?" for a row with an item whose
-    // price does not count, each such item added to uncounted.
+    // image: each row's total of the prices its generation drew, followed by
+    // "円" in red, its "円" where the blank's stands, on the underline; "?"
+    // for a row with an item whose price does not count, each such item
+    // added to uncounted.
     void writeAnswers(QImage &sheet, std::vector<UncountedPrice> &uncounted) const;
 
 private:
-    QString failingPicture(std::uint32_t seed) const;
-
     std::unique_ptr<TFormPelvarin05> m_window;
     QString m_kind;
 };

@@ -14,7 +14,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace toolkit {
 
@@ -22,6 +25,35 @@ namespace {
 constexpr int ArrowWidth = 13;
 constexpr int FirstRepeatMilliseconds = 400;
 constexpr int RepeatMilliseconds = 100;
+
+// The fields' own repeat timer.
+class PreciseRepeatTimer : public RepeatTimer {
+public:
+    explicit PreciseRepeatTimer(std::function<void()> tick)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(tick));
+    }
+    void start(int milliseconds) override { m_timer.start(milliseconds); }
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+CountField::RepeatTimerMaker &repeatTimerMaker()
+{
+    static CountField::RepeatTimerMaker maker;
+    return maker;
+}
+
+std::unique_ptr<RepeatTimer> makeRepeatTimer(std::function<void()> tick)
+{
+    if (const CountField::RepeatTimerMaker &maker = repeatTimerMaker())
+        return maker(std::move(tick));
+    return std::make_unique<PreciseRepeatTimer>(std::move(tick));
+}
 
 // Whether typed text consists of characters the field takes: digits, "+",
 // "-", the system's decimal separator and control characters other than
@@ -160,7 +192,7 @@ private:
 
 CountField::CountField(QWidget *parent)
     : QWidget(parent), m_editor(new CountEditor(this)), m_up(new StepButton(this, Qt::UpArrow)),
-      m_down(new StepButton(this, Qt::DownArrow))
+      m_down(new StepButton(this, Qt::DownArrow)), m_repeat(makeRepeatTimer([this] { repeatTick(); }))
 {
     // The field passes the focus on to its text (focusInEvent). It takes no
     // focus by a click itself, so that a press on an arrow button moves the
@@ -170,8 +202,6 @@ CountField::CountField(QWidget *parent)
     m_editor->setTextMargins(0, 0, 0, 0);
     m_up->setAccessibleName(QStringLiteral("+1"));
     m_down->setAccessibleName(QStringLiteral("-1"));
-    m_repeat.setTimerType(Qt::PreciseTimer);
-    connect(&m_repeat, &QTimer::timeout, this, &CountField::repeatTick);
     // Typing, cut, paste and undo; texts the program sets are signalled by setText.
     m_typed = connect(m_editor, &QLineEdit::textChanged, this, &CountField::changed);
 }
@@ -184,6 +214,8 @@ CountField::~CountField()
     m_up->detach();
     m_down->detach();
 }
+
+void CountField::setRepeatTimerMaker(RepeatTimerMaker maker) { repeatTimerMaker() = std::move(maker); }
 
 QString CountField::text() const { return m_editor->text(); }
 
@@ -229,7 +261,7 @@ void CountField::pressArrow(StepButton *button)
     stopRepeat();
     m_held = button;
     button->setDown(true);
-    m_repeat.start(FirstRepeatMilliseconds);
+    m_repeat->start(FirstRepeatMilliseconds);
     if (!m_editor->hasFocus()) {
         // Leaving the other field may renew the sheet, and a failure there
         // ends this press (stopRepeat runs before the report).
@@ -255,17 +287,17 @@ void CountField::repeatTick()
     // Only while the mouse stays over the button, which shows it down. The
     // next tick is timed from the end of this step, so a slow renewal never
     // brings two steps closer than the repeat interval.
-    m_repeat.stop();
+    m_repeat->stop();
     QPointer<StepButton> held = m_held;
     if (held->isDown())
         step(held->delta());
     if (held && m_held == held)
-        m_repeat.start(RepeatMilliseconds);
+        m_repeat->start(RepeatMilliseconds);
 }
 
 void CountField::stopRepeat()
 {
-    m_repeat.stop();
+    m_repeat->stop();
     if (m_held) {
         m_held->setDown(false);
         m_held = nullptr;

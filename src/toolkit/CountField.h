@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class QLineEdit;
 class QToolButton;
@@ -10,6 +12,21 @@ namespace toolkit {
 
 class CountEditor;
 class StepButton;
+
+// The timer of a count field's arrow repeat: it runs the field's tick once
+// after a delay. The fields' own is a precise QTimer; a test may have the
+// fields use timers it drives by a clock of its own
+// (CountField::setRepeatTimerMaker), so that it need not wait on the wall
+// clock.
+class RepeatTimer {
+public:
+    virtual ~RepeatTimer() = default;
+    // Takes a delay in milliseconds; the tick comes once after it, in place
+    // of a pending one.
+    virtual void start(int milliseconds) = 0;
+    // The pending tick, if any, does not come.
+    virtual void stop() = 0;
+};
 
 // A whole-number field with up and down arrow buttons at its right end. Unlike
 // a spin box it holds any text the user types ("", "9", "-"); the window reads
@@ -48,6 +65,12 @@ public:
     QToolButton *upButton() const;
     QToolButton *downButton() const;
 
+    // Takes what makes the timer of a field from the tick it is to run, or an
+    // empty function for the fields' own timer; the fields made from then on
+    // take their timer from it. Meant for tests.
+    using RepeatTimerMaker = std::function<std::unique_ptr<RepeatTimer>(std::function<void()> tick)>;
+    static void setRepeatTimerMaker(RepeatTimerMaker maker);
+
 Q_SIGNALS:
     // Every change of the text, typed, stepped, pasted or set by the program,
     // emitted at once within the step that made it.
@@ -71,7 +94,7 @@ private:
     CountEditor *m_editor;
     StepButton *m_up;
     StepButton *m_down;
-    QTimer m_repeat;
+    std::unique_ptr<RepeatTimer> m_repeat;
     StepButton *m_held = nullptr;
     QMetaObject::Connection m_typed;
 };

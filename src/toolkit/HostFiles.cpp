@@ -32,19 +32,51 @@ int injectedErrno(InjectedFault::Operation operation, const std::string &hostNam
     return matches ? injectedFault->errnoValue : 0;
 }
 
-bool folderOfFileExists(const std::string &hostName)
+// Whether the folder of the host file, relative to the folder descriptor
+// baseDescriptor (AT_FDCWD for the current directory), exists.
+bool folderOfFileExists(int baseDescriptor, const std::string &hostName)
 {
     const std::size_t slash = hostName.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
         : slash == 0                                      ? std::string("/")
                                                           : hostName.substr(0, slash);
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::fstatat(baseDescriptor, folder.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-[[noreturn]] void raiseHostError(int errnoValue, const std::string &hostName)
+int inOutErrorCodeAt(int baseDescriptor, int errnoValue, const std::string &hostName) noexcept
 {
-    common::raiseInOutError(inOutErrorCode(errnoValue, hostName));
+    switch (errnoValue) {
+    case ENOENT:
+        return folderOfFileExists(baseDescriptor, hostName) ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    default:
+        return errnoValue >= 2 && errnoValue <= 5 ? IoDeviceErrorCode : errnoValue;
+    }
+}
+
+[[noreturn]] void raiseHostError(int errnoValue, const std::string &hostName, int baseDescriptor = AT_FDCWD)
+{
+    common::raiseInOutError(inOutErrorCodeAt(baseDescriptor, errnoValue, hostName));
+}
+
+// The host name, relative to the base folder, of the file a data-folder path
+// names; nothing when the path would leave the data folder.
+std::optional<std::string> relativeHostName(std::string_view cp932Path)
+{
+    const std::optional<std::string> resolved = common::resolveDataPath(cp932Path);
+    if (!resolved)
+        return std::nullopt;
+    return hostFileName(*resolved);
 }
 
 } // namespace
@@ -66,22 +98,15 @@ std::string hostFileName(std::string_view cp932Path)
 
 int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept
 {
-    switch (errnoValue) {
-    case ENOENT:
-        return folderOfFileExists(hostName) ? 2 : 3;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return 5;
-    default:
-        return errnoValue >= 2 && errnoValue <= 5 ? IoDeviceErrorCode : errnoValue;
-    }
+    return inOutErrorCodeAt(AT_FDCWD, errnoValue, hostName);
+}
+
+std::optional<std::string> resolvedFileName(std::string_view cp932Path, const BaseFolder &base)
+{
+    const std::optional<std::string> hostName = relativeHostName(cp932Path);
+    if (!hostName)
+        return std::nullopt;
+    return base.fileName(*hostName);
 }
 
 HostFile::HostFile(int descriptor, std::string hostName)
@@ -111,21 +136,21 @@ HostFile::~HostFile()
         ::close(m_descriptor);
 }
 
-HostFile HostFile::openForReading(std::string_view cp932Path)
+HostFile HostFile::openForReading(std::string_view cp932Path, const BaseFolder &base)
 {
-    const std::optional<std::string> resolved = common::resolveDataPath(cp932Path);
-    if (!resolved)
+    std::optional<std::string> hostName = relativeHostName(cp932Path);
+    if (!hostName)
         common::raiseInOutError(3);
-    std::string hostName = hostFileName(*resolved);
-    if (const int fault = injectedErrno(InjectedFault::Open, hostName))
-        raiseHostError(fault, hostName);
+    const int baseDescriptor = base.descriptor();
+    if (const int fault = injectedErrno(InjectedFault::Open, *hostName))
+        raiseHostError(fault, *hostName, baseDescriptor);
     int descriptor;
     do
-        descriptor = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = ::openat(baseDescriptor, hostName->c_str(), O_RDONLY | O_CLOEXEC);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
-        raiseHostError(errno, hostName);
-    return HostFile(descriptor, std::move(hostName));
+        raiseHostError(errno, *hostName, baseDescriptor);
+    return HostFile(descriptor, std::move(*hostName));
 }
 
 std::size_t HostFile::read(char *buffer, std::size_t capacity)
@@ -172,16 +197,16 @@ std::size_t HostFileSource::read(char *buffer, std::size_t capacity)
 
 std::size_t HostFileSource::sizeHint() const { return m_file.bytesLeft(); }
 
-std::string readWholeFile(std::string_view cp932Path)
+std::string readWholeFile(std::string_view cp932Path, const BaseFolder &base)
 {
     std::string bytes;
-    readWholeFile(cp932Path, bytes);
+    readWholeFile(cp932Path, bytes, base);
     return bytes;
 }
 
-void readWholeFile(std::string_view cp932Path, std::string &bytes)
+void readWholeFile(std::string_view cp932Path, std::string &bytes, const BaseFolder &base)
 {
-    HostFile file = HostFile::openForReading(cp932Path);
+    HostFile file = HostFile::openForReading(cp932Path, base);
     // One byte beyond the size the host reports, so that the read finding the end
     // needs no larger buffer.
     bytes.resize(file.bytesLeft() + 1);

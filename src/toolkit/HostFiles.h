@@ -8,6 +8,7 @@
 // any other errno its own number.
 
 #include "common/ByteSource.h"
+#include "toolkit/BaseFolder.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,15 +33,22 @@ std::string hostFileName(std::string_view cp932Path);
 // Raises nothing.
 int inOutErrorCode(int errnoValue, const std::string &hostName) noexcept;
 
+// Takes a code page 932 path of the data folder and the folder that holds
+// the data folder; gives the name of the file that HostFile::openForReading
+// opens for them (as BaseFolder::fileName names it), or nothing when the
+// path would leave the data folder. Raises only std::bad_alloc.
+std::optional<std::string> resolvedFileName(std::string_view cp932Path, const BaseFolder &base = BaseFolder());
+
 // A host file open for reading; closed when the object goes away.
 class HostFile {
 public:
-    // Takes a code page 932 path relative to the current directory; opens
-    // the path as common::resolveDataPath resolves it, never the path as
-    // given, and gives the file open for reading. Raises EInOutError: code 3
-    // without touching the host when the resolved path would leave the data
-    // folder, else the code of the failed open.
-    static HostFile openForReading(std::string_view cp932Path);
+    // Takes a code page 932 path of the data folder and the folder that holds
+    // the data folder (the current directory unless given); opens the path as
+    // common::resolveDataPath resolves it, never the path as given, relative
+    // to that folder, and gives the file open for reading. Raises
+    // EInOutError: code 3 without touching the host when the resolved path
+    // would leave the data folder, else the code of the failed open.
+    static HostFile openForReading(std::string_view cp932Path, const BaseFolder &base = BaseFolder());
 
     HostFile(HostFile &&other) noexcept;
     HostFile &operator=(HostFile &&other) noexcept;
@@ -83,16 +91,17 @@ private:
     HostFile &m_file;
 };
 
-// Takes a code page 932 path; opens the file, reads all its bytes, closes
-// it and gives the bytes. Raises EInOutError as HostFile does.
-std::string readWholeFile(std::string_view cp932Path);
+// Takes a code page 932 path and the folder that holds the data folder;
+// opens the file as HostFile::openForReading does, reads all its bytes,
+// closes it and gives the bytes. Raises EInOutError as HostFile does.
+std::string readWholeFile(std::string_view cp932Path, const BaseFolder &base = BaseFolder());
 
 // As readWholeFile, into bytes, which then hold the file's bytes and
 // nothing else; their capacity stays, so a buffer used for many files is
 // allocated once. Reads by the size the host reports, growing the buffer
 // only for a file that turns out longer. After a failure bytes hold
 // anything. Raises EInOutError as HostFile does.
-void readWholeFile(std::string_view cp932Path, std::string &bytes);
+void readWholeFile(std::string_view cp932Path, std::string &bytes, const BaseFolder &base = BaseFolder());
 
 // A failure to inject for tests: the named operation on every host file
 // whose host name (UTF-8) ends with hostNameSuffix fails with errnoValue.

@@ -71,12 +71,12 @@ QImage decodeBitmap24(std::string_view fileBytes)
 
 } // namespace
 
-QImage loadPicture(std::string_view cp932Path)
+QImage loadPicture(std::string_view cp932Path, const BaseFolder &base)
 {
     const BufferUse use;
     std::string &bytes = fileBuffer();
     try {
-        readWholeFile(cp932Path, bytes);
+        readWholeFile(cp932Path, bytes, base);
     } catch (const EInOutError &) {
         throw EFOpenError(common::cannotOpenMessage(cp932Path));
     }

@@ -81,7 +81,7 @@ QByteArray cell(const catalogue::CatalogueTable &table, int col, int row)
 }
 
 // Cells 0..ColCount-1 of rows 0..RowCount-1.
-QList<QByteArrayList> rowsOf(const catalogue::CatalogueTable &table)
+QList<QByteArrayList> rowsOf(catalogue::CatalogueTable &table)
 {
     QList<QByteArrayList> rows;
     for (int r = 0; r < table.RowCount(); ++r) {
@@ -101,6 +101,21 @@ QList<QByteArrayList> gridOf(const catalogue::CatalogueTable &table, int cols, i
         QByteArrayList row;
         for (int c = 0; c < cols; ++c)
             row << cell(table, c, r);
+        grid << row;
+    }
+    return grid;
+}
+
+// Cells 0..cols-1 of rows 0..rows-1 as rowCells gives them, a row at a time.
+QList<QByteArrayList> rowGridOf(const catalogue::CatalogueTable &table, int cols, int rows)
+{
+    QList<QByteArrayList> grid;
+    std::vector<std::string_view> cells(std::size_t(cols), "unset");
+    for (int r = 0; r < rows; ++r) {
+        table.rowCells(r, cells);
+        QByteArrayList row;
+        for (const std::string_view text : cells)
+            row << QByteArray(text.data(), qsizetype(text.size()));
         grid << row;
     }
     return grid;
@@ -137,7 +152,7 @@ QByteArray largeCatalogue(int bytes)
 }
 
 // Every cell of the rows and columns in use, and one row and column beyond.
-QList<QByteArrayList> allCells(const catalogue::CatalogueTable &table)
+QList<QByteArrayList> allCells(catalogue::CatalogueTable &table)
 {
     return gridOf(table, table.ColCount() + 1, table.RowCount() + 1);
 }
@@ -171,6 +186,7 @@ void loadGivesRows()
     load(table, file, chunk);
     QCOMPARE(rowsOf(table), rows);
     QCOMPARE(rowsOf(table), rows);
+    QCOMPARE(rowGridOf(table, table.ColCount() + 1, table.RowCount() + 1), allCells(table));
 }
 
 } // namespace
@@ -369,6 +385,7 @@ private Q_SLOTS:
             for (const QByteArray &file : files)
                 load(table, file, chunk);
             QCOMPARE(gridOf(table, 4, 5), grid);
+            QCOMPARE(rowGridOf(table, 4, 5), grid);
         }
     }
 
@@ -386,6 +403,8 @@ private Q_SLOTS:
         const QList<QByteArrayList> written{
             {"own", "1", "", ""}, {"B", "two", "", "far"}, {"C", "3", "z\"", ""}, {"new row", "", "", ""}};
         QCOMPARE(gridOf(table, 4, 4), written);
+        QCOMPARE(rowGridOf(table, 4, 4), written);
+        QCOMPARE(rowGridOf(table, 1, 4), gridOf(table, 1, 4));
 
         const catalogue::CatalogueTable copy(table);
         load(table, raw("D\r\nE,5,6"));
@@ -430,26 +449,29 @@ private Q_SLOTS:
         QCOMPARE(table.ColCount(), 2);
     }
 
-    // A large file told by its size is read on a thread of its own while its
-    // lines are written: the table is the one a load without the size gives,
-    // when the file ends as told, ends at a 0x1A, turns out longer than told,
-    // or fails part way.
-    void readingAheadGivesTheSameTable_data()
+    // A file told by its size is read into a block of that size: the table
+    // is the one a load without the size gives, when the file ends as told,
+    // ends at a 0x1A, turns out longer or shorter than told, or fails part
+    // way.
+    void sizedBlockGivesTheSameTable_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<std::size_t>("hint");
         QTest::addColumn<std::size_t>("failAt");
-        const QByteArray file = largeCatalogue(6 << 20);
+        const QByteArray file = largeCatalogue(1 << 20);
         const auto size = std::size_t(file.size());
         const std::size_t never = std::numeric_limits<std::size_t>::max();
         QTest::newRow("as told") << file << size << never;
         QByteArray ended = file;
         ended[qsizetype(size / 2)] = '\x1a';
         QTest::newRow("0x1A half way") << ended << size << never;
-        QTest::newRow("longer than told") << file << std::size_t((4 << 20) + 1000) << never;
+        QTest::newRow("longer than told") << file << size / 3 + 1000 << never;
+        QTest::newRow("one byte longer than told") << file << size - 1 << never;
+        QTest::newRow("shorter than told") << file << 2 * size << never;
         QTest::newRow("failing half way") << file << size << size / 2 + 3;
+        QTest::newRow("failing after the told size") << file << size / 2 << size / 2 + 3;
     }
-    void readingAheadGivesTheSameTable()
+    void sizedBlockGivesTheSameTable()
     {
         QFETCH(QByteArray, file);
         QFETCH(std::size_t, hint);

@@ -56,7 +56,7 @@ private Q_SLOTS:
         table.setCell(3, 1, "changed");
         table.setCell(2, 1, "added");
 
-        for (const catalogue::CatalogueTable *other : {&copy, &assigned}) {
+        for (catalogue::CatalogueTable *other : {&copy, &assigned}) {
             QCOMPARE(other->RowCount(), 2);
             QCOMPARE(other->ColCount(), 4);
             QCOMPARE(cell(*other, 0, 0), QByteArray("name"));

@@ -1,4 +1,6 @@
+#include "catalogue/CatalogueLoad.h"
 #include "catalogue/CatalogueTable.h"
+#include "common/ByteSource.h"
 #include "output/CatalogueExport.h"
 
 #include "support/TestText.h"
@@ -7,7 +9,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +35,62 @@ catalogue::CatalogueTable tableOf(const QList<QStringList> &rows, int colCount =
 }
 
 // The whole export file of a table, line by line.
-std::string exportOf(const catalogue::CatalogueTable &table)
+std::string exportOf(catalogue::CatalogueTable &table)
 {
     std::string file;
     for (int r = 0; r < table.RowCount(); ++r)
-        file += output::exportLine(table, r);
+        file += output::exportLine(table, r, table.ColCount());
     return file;
+}
+
+// A file's bytes in one read.
+class FileBytes : public common::ByteSource {
+public:
+    explicit FileBytes(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t read(char *buffer, std::size_t capacity) override
+    {
+        const std::size_t count = std::min(capacity, m_bytes.size());
+        std::memcpy(buffer, m_bytes.data(), count);
+        m_bytes.remove_prefix(count);
+        return count;
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+// The table as a catalogue load of the file leaves it.
+catalogue::CatalogueTable loaded(const std::string &file)
+{
+    catalogue::CatalogueTable table;
+    FileBytes source(file);
+    catalogue::loadCatalogueLines(source, table);
+    return table;
+}
+
+// The fields of a wide line, all as the export writes them: numbers, double-byte
+// names, empty fields, and none empty at the end.
+std::vector<std::string> wideFields(int count)
+{
+    std::vector<std::string> fields;
+    for (int k = 0; k < count; ++k) {
+        if (k % 7 == 3 && k + 1 < count)
+            fields.emplace_back();
+        else if (k % 11 == 5)
+            fields.push_back(testing::sj(u"りんご") + std::to_string(k));
+        else
+            fields.push_back(std::to_string(k));
+    }
+    return fields;
+}
+
+// The texts joined by commas.
+std::string joined(const std::vector<std::string> &fields)
+{
+    std::string line;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        line += (k > 0 ? "," : "") + fields[k];
+    return line;
 }
 
 } // namespace
@@ -70,7 +125,8 @@ private Q_SLOTS:
         QFETCH(QList<QStringList>, rows);
         QFETCH(int, colCount);
         QFETCH(QString, expected);
-        const std::string file = exportOf(tableOf(rows, colCount));
+        catalogue::CatalogueTable table = tableOf(rows, colCount);
+        const std::string file = exportOf(table);
         QCOMPARE(testing::fromSj(file), expected);
         QCOMPARE(file, testing::sj(expected));
     }
@@ -80,7 +136,50 @@ private Q_SLOTS:
         catalogue::CatalogueTable table = tableOf({{u"A"_s, u"1"_s, u"old"_s}, {u"B"_s, u"2"_s}}, 3);
         table.setColCount(2);
         table.setRowCount(1);
-        QCOMPARE(output::exportLine(table, 0), std::string("A,1\r\n"));
+        QCOMPARE(output::exportLine(table, 0, table.ColCount()), std::string("A,1\r\n"));
+    }
+
+    // A line of 40,000 fields and a short line after it, however the table
+    // holds the wide line's cells: kept whole from the load, split at the load
+    // (a field with doubled quotes), or written one by one. The short line is
+    // written out to the wide line's number of columns.
+    void wideLine_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("line kept whole") << QStringLiteral("whole");
+        QTest::newRow("line split at the load") << QStringLiteral("split");
+        QTest::newRow("cells written one by one") << QStringLiteral("written");
+    }
+    void wideLine()
+    {
+        QFETCH(QString, held);
+        constexpr int Fields = 40000;
+        // The cells, and their texts in the line.
+        std::vector<std::string> cells = wideFields(Fields);
+        std::vector<std::string> written = cells;
+        if (held == QStringLiteral("split")) {
+            cells[1] = "a\"b";
+            written[1] = "\"a\"\"b\"";
+        }
+        const std::string wide = joined(written);
+
+        catalogue::CatalogueTable table;
+        if (held == QStringLiteral("written")) {
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                table.setCell(int(k), 0, cells[k]);
+            table.setCell(0, 1, "A");
+            table.setCell(1, 1, "1");
+            table.setRowCount(2);
+            table.setColCount(Fields);
+        } else {
+            table = loaded(wide + "\r\nA,1\r\n");
+        }
+        QCOMPARE(table.RowCount(), 2);
+        QCOMPARE(table.ColCount(), Fields);
+        QCOMPARE(table.Cells(1, 0), cells[1]);
+        QCOMPARE(table.Cells(Fields - 1, 0), cells.back());
+
+        QCOMPARE(exportOf(table), wide + "\r\nA,1" + std::string(Fields - 2, ',') + "\r\n");
     }
 };
 

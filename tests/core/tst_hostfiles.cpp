@@ -242,6 +242,81 @@ private Q_SLOTS:
             QCOMPARE(outcome.text, sj(message));
     }
 
+    // The same paths read in a folder named as the data folder's base, from
+    // a current directory that holds nothing: the same outcomes, the codes
+    // for a missing file or folder among them, and the file named within
+    // that folder.
+    void readingInNamedFolder_data() { reading_data(); }
+
+    void readingInNamedFolder()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArray, path);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        testing::TempCwd data;
+        makeFixture(folders, files);
+        const toolkit::BaseFolder base = toolkit::BaseFolder::open(QFile::encodeName(data.path()).toStdString());
+        testing::TempCwd elsewhere;
+        Outcome outcome;
+        try {
+            outcome = {0, qbytes(toolkit::readWholeFile(testing::bytes(path), base))};
+        } catch (const EInOutError &error) {
+            outcome = {error.code(), qbytes(error.message())};
+        }
+        QCOMPARE(outcome.code, code);
+        if (code == 0) {
+            QCOMPARE(outcome.text, files.first().toUtf8());
+            const std::optional<std::string> file = toolkit::resolvedFileName(testing::bytes(path), base);
+            QVERIFY(file);
+            QCOMPARE(QString::fromStdString(*file), data.path() + u'/' + files.first());
+        } else {
+            QCOMPARE(outcome.text, sj(message));
+        }
+        QCOMPARE(QDir::currentPath(), elsewhere.path());
+    }
+
+    // A named folder is held open: it is read after it was renamed, and the
+    // current directory never names the file.
+    void namedFolderIsHeldOpen()
+    {
+        testing::TempCwd cwd;
+        makeFixture({}, {u"d/買う物/x.csv"_s});
+        const toolkit::BaseFolder base = toolkit::BaseFolder::open("d");
+        QCOMPARE(toolkit::resolvedFileName(common::cataloguePath("x"), base), std::optional<std::string>("d/買う物/x.csv"));
+        QVERIFY(QDir().rename(u"d"_s, u"e"_s));
+        QCOMPARE(readWhole(qbytes(common::cataloguePath("x"))).code, 3);
+        QCOMPARE(qbytes(toolkit::readWholeFile(common::cataloguePath("x"), base)), "d/買う物/x.csv"_ba);
+        // The current directory of each moment, unless a folder is named.
+        QCOMPARE(toolkit::resolvedFileName(common::cataloguePath("x"), toolkit::BaseFolder()),
+                 std::optional<std::string>("買う物/x.csv"));
+        QCOMPARE(toolkit::resolvedFileName(common::cataloguePath("..\\x"), base), std::nullopt);
+    }
+
+    void namedFolderThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << u"missing"_s << 3;
+        QTest::newRow("in a missing folder") << u"missing/d"_s << 3;
+        QTest::newRow("a file") << u"f"_s << 3;
+    }
+
+    void namedFolderThatCannotBeOpened()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, code);
+        testing::TempCwd cwd;
+        makeFixture({}, {u"f"_s});
+        try {
+            toolkit::BaseFolder::open(QFile::encodeName(folder).toStdString());
+            QFAIL("opened");
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.code(), code);
+        }
+    }
+
     // The resolved path is opened, not the path as given: through a link
     // the host would resolve ".." after the link's target, outside.
     void upStepAfterLinkStaysInside()

@@ -6,7 +6,9 @@
 #include <QByteArrayList>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,6 +53,19 @@ QByteArrayList splitInBuffer(const QByteArray &line)
     for (const catalogue::FieldSpan &span : spans)
         fields << QByteArray(buffer.data() + span.start, qsizetype(span.length));
     return fields;
+}
+
+// Reads a line with no doubled quote without splitting it: its fields into a
+// list of the given size (its other places are "-") and its field count.
+QByteArrayList undoubledFields(const QByteArray &line, std::size_t places, std::size_t &filled)
+{
+    const std::string text = testing::bytes(line);
+    std::vector<std::string_view> fields(places, "-");
+    filled = catalogue::undoubledLineFields(text, fields);
+    QByteArrayList list;
+    for (const std::string_view field : fields)
+        list << QByteArray(field.data(), qsizetype(field.size()));
+    return list;
 }
 
 QByteArray leads(int count) { return QByteArray(count, '\x81'); }
@@ -130,6 +145,22 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(QByteArrayList, fields);
         QCOMPARE(split(line), fields);
+        if (line.contains("\"\""))
+            return;
+        // A line kept whole in the table is read without being split.
+        const auto count = std::size_t(fields.size());
+        QCOMPARE(catalogue::undoubledLineFieldCount(testing::bytes(line)), count);
+        for (std::size_t places : {count + 2, count, count > 0 ? count - 1 : 0}) {
+            std::size_t filled = 0;
+            QByteArrayList expected = fields.mid(0, qsizetype(places));
+            while (std::size_t(expected.size()) < places)
+                expected << "-";
+            QCOMPARE(undoubledFields(line, places, filled), expected);
+            QCOMPARE(filled, std::min(places, count));
+        }
+        const std::string text = testing::bytes(line);
+        for (std::size_t k = 0; k <= count; ++k)
+            QCOMPARE(testing::qbytes(catalogue::undoubledLineField(text, k)), k < count ? fields.at(k) : "");
     }
 
     // Malformed double-byte text: a byte below 0x40 belongs to the character

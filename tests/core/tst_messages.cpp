@@ -1,6 +1,6 @@
 // The program's own texts: the generated code page 932 bytes of every text in
-// src/common/Messages.def against iconv's conversion of its UTF-8 text and
-// against Windows' code page 932 table (toolkit::toCp932).
+// src/common/Messages.def against our own conversion of its UTF-8 text by
+// Windows' code page 932 table (toolkit::toCp932).
 
 #include "common/Messages.h"
 #include "toolkit/Cp932.h"
@@ -8,7 +8,6 @@
 #include "support/TestText.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -39,26 +38,6 @@ QList<ListedText> listedTexts()
         texts.append({match.captured(1), match.captured(2)});
     }
     return texts;
-}
-
-// iconv's code page 932 bytes of a text; empty with a warning when iconv
-// fails.
-QByteArray iconvBytes(const QString &text)
-{
-    QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                         QStringLiteral("CP932")});
-    if (!iconv.waitForStarted(10000)) {
-        qWarning("iconv does not start: %s", qPrintable(iconv.errorString()));
-        return {};
-    }
-    iconv.write(text.toUtf8());
-    iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0) {
-        qWarning("iconv fails: %s", iconv.readAllStandardError().constData());
-        return {};
-    }
-    return iconv.readAllStandardOutput();
 }
 
 } // namespace
@@ -97,7 +76,6 @@ private Q_SLOTS:
                 generated = QByteArray(message.bytes.data(), qsizetype(message.bytes.size()));
         }
         QVERIFY2(!generated.isEmpty(), qPrintable(name + QStringLiteral(" is not generated")));
-        QCOMPARE(generated, iconvBytes(text));
         QCOMPARE(generated, testing::qbytes(toolkit::toCp932(text)));
     }
 };

@@ -125,6 +125,31 @@ private Q_SLOTS:
         QCOMPARE(generation::labelLeft(xAfter, w, labelWidth, gap), expected);
     }
 
+    // Whether an item lies wholly inside its box of 809 x 166.
+    void liesWithin_data()
+    {
+        QTest::addColumn<Bounds>("rectangle");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("worked example's first label") << Bounds{20, 132, 60, 24} << true;
+        QTest::newRow("up to the right and bottom edges") << Bounds{749, 106, 60, 60} << true;
+        QTest::newRow("one past the right edge") << Bounds{750, 106, 60, 60} << false;
+        QTest::newRow("one past the bottom edge") << Bounds{10, 107, 60, 60} << false;
+        QTest::newRow("label left of the box") << Bounds{-2, 132, 24, 24} << false;
+        QTest::newRow("picture above the box") << Bounds{10, -18, 50, 150} << false;
+        QTest::newRow("empty picture on the price line") << Bounds{10, 132, 0, 0} << true;
+        QTest::newRow("empty picture on the right edge") << Bounds{809, 132, 0, 0} << true;
+        QTest::newRow("empty picture past the right edge") << Bounds{810, 132, 0, 0} << false;
+        QTest::newRow("right edge beyond 32 bits")
+            << Bounds{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(), 1} << false;
+    }
+
+    void liesWithin()
+    {
+        QFETCH(Bounds, rectangle);
+        QFETCH(bool, inside);
+        QCOMPARE(generation::liesWithin(rectangle, Bounds{0, 0, 809, BoxHeight}), inside);
+    }
+
     void priceFontPixels_data()
     {
         QTest::addColumn<int>("dpi");

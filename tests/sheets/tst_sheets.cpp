@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueLoad.h"
 #include "generation/Clock.h"
 #include "sheets/AnswerTotal.h"
+#include "sheets/SheetMaker.h"
 #include "sheets/SheetSeeds.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +98,19 @@ bool sameOutside(const QImage &a, const QImage &b, const QRect &except)
     return true;
 }
 
+// The SHA-256 of an image's pixels as RGB32, row by row, after its size.
+QString pixelHash(const QImage &image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(pixels.constScanLine(y), qsizetype(pixels.width()) * 4));
+    return QStringLiteral("%1x%2:%3")
+        .arg(pixels.width())
+        .arg(pixels.height())
+        .arg(QString::fromLatin1(hash.result().toHex()));
+}
+
 int redPixels(const QImage &image, const QRect &area)
 {
     int red = 0;
@@ -127,6 +143,8 @@ private Q_SLOTS:
     void sameSheetAsWindow_data();
     void sameSheetAsWindow();
     void setWithKeysInOrderAndRepeatable();
+    void setOfFiveWithKeysKeepsItsPages();
+    void namedDataFolderLeavesCurrentDirectory();
     void failures_data();
     void failures();
     void printsOneJob();
@@ -247,6 +265,81 @@ void SheetsTest::setWithKeysInOrderAndRepeatable()
     QVERIFY2(second.exitCode == 0, qPrintable(second.err));
     QCOMPARE(pageImages(QStringLiteral("b.pdf")), pages);
     QCOMPARE(testing::run(QStringLiteral("pdftotext"), {QStringLiteral("b.pdf"), QStringLiteral("-")}), text);
+}
+
+void SheetsTest::setOfFiveWithKeysKeepsItsPages()
+{
+    // The pages of this set on the sample data as the program has always made
+    // them: five sheets, then their keys.
+    const QStringList expected = {
+        QStringLiteral("1018x732:0519e0669bb1e5ef4186f558063e4fb32ea3d61cec3bb28849e613fcf0d522f3"),
+        QStringLiteral("1018x732:579d416cd1f053f4edfdb56a03a4e5fc863b152976b0ef2aee5f3d3b4dc2b96f"),
+        QStringLiteral("1018x732:c5c67f44c8e001c0c269bc2aa62b287285574b105eb66962ad8a732905f5ddc7"),
+        QStringLiteral("1018x732:f6ac3422aaa0a2fca0b7ed85cd4e3e1c49cedab8a484c410be20886f0d3e4e13"),
+        QStringLiteral("1018x732:cc52a4e3b392c31614a83ffeb7ffa7cfab234f15d2bdbe60e8fe692deaa3aef1"),
+        QStringLiteral("1018x732:b69a37174157fa98316f694e7822f95e667bd121c8945a7d187092ee57e705f9"),
+        QStringLiteral("1018x732:8fa6f06fba4eb665cd0d9643f5d03402ced9939dee222ed5bc62e5423373b8ec"),
+        QStringLiteral("1018x732:38b248d8b7c81c7db108cf6261b2c4f184b87d871fb9a38e0a00b6ed577659bd"),
+        QStringLiteral("1018x732:0f71c29bed2898b20e4b589593cc6a11678ea92a982bd2b9bd24ae70f057d4e6"),
+        QStringLiteral("1018x732:62587e28e41c04703b1e37a181c119f491ce499e9680fc3eadca2f7ce4a41c1c"),
+    };
+    const Run run = runSheets({QStringLiteral("-n"), QStringLiteral("5"), QStringLiteral("--seed"),
+                               QStringLiteral("4242"), QStringLiteral("-o"), QStringLiteral("set.pdf")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
+    QStringList hashes;
+    for (const QImage &page : pageImages(QStringLiteral("set.pdf")))
+        hashes.append(pixelHash(page));
+    if (hashes != expected) {
+        for (const QString &hash : hashes)
+            qInfo("page %s", qPrintable(hash));
+    }
+    QCOMPARE(hashes, expected);
+}
+
+// Sheets and keys made from a data folder named by its folder, while the
+// current directory holds no data and is even gone: the same images as made
+// in that folder as the current directory, and the current directory stays
+// the same folder.
+void SheetsTest::namedDataFolderLeavesCurrentDirectory()
+{
+    const QString data = QDir::currentPath();
+    const QString kind = QStringLiteral("くだもの");
+    const std::uint32_t seeds[] = {0u, 86399999u};
+    auto makeSet = [&seeds](sheets::SheetMaker &maker) {
+        QList<QImage> images;
+        for (const std::uint32_t seed : seeds) {
+            images.append(maker.sheet(seed));
+            QImage key = maker.sheet(seed);
+            std::vector<sheets::UncountedPrice> uncounted;
+            maker.writeAnswers(key, uncounted);
+            images.append(key);
+        }
+        return images;
+    };
+    QList<QImage> expected;
+    {
+        sheets::SheetMaker maker(kind, 2, 5);
+        expected = makeSet(maker);
+    }
+
+    testing::TempCwd elsewhere;
+    QVERIFY(QDir().rmdir(elsewhere.path()));
+    struct stat before {};
+    QCOMPARE(::stat(".", &before), 0);
+    QList<QImage> images;
+    {
+        sheets::SheetMaker maker(kind, 2, 5, toolkit::BaseFolder::open(QFile::encodeName(data).toStdString()));
+        images = makeSet(maker);
+    }
+    struct stat after {};
+    QCOMPARE(::stat(".", &after), 0);
+    QCOMPARE(after.st_dev, before.st_dev);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(images.size(), expected.size());
+    for (qsizetype i = 0; i < images.size(); ++i)
+        QVERIFY2(images.at(i) == expected.at(i), qPrintable(QString::number(i)));
+    QVERIFY(images.at(0) != images.at(1));
 }
 
 void SheetsTest::failures_data()

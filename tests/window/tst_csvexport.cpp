@@ -146,7 +146,7 @@ QStringList entriesOf(const QString &folder)
 using Rows = QList<QStringList>;
 
 // Every cell inside the table's counts, row by row.
-Rows cellsOf(const catalogue::CatalogueTable &table)
+Rows cellsOf(catalogue::CatalogueTable &table)
 {
     Rows rows;
     for (int r = 0; r < table.RowCount(); ++r) {

@@ -14,11 +14,21 @@
 #include <QApplication>
 #include <QTest>
 
+#include <numeric>
+
 using testing::writeKind;
 
 namespace {
 
 QByteArray bitmap(int width, int height) { return testing::solidBitmap(width, height, Qt::red); }
+
+QRect rect(const generation::Bounds &b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// A control's rectangle in the sheet's coordinates.
+QRect onSheet(const QWidget *control, const QWidget *sheet)
+{
+    return QRect(control->mapTo(sheet, QPoint()), control->size());
+}
 
 } // namespace
 
@@ -68,6 +78,8 @@ private Q_SLOTS:
     void emptyPriceAndZeroBytePicture();
     void pictureFailures_data();
     void pictureFailures();
+    void reportTellsWhatIsOnTheSheet_data();
+    void reportTellsWhatIsOnTheSheet();
     void missingPictureStopsAtItsItem();
     void componentCreateOnFullSheetChangesNothing();
     void nameLeavingDataFolderIsNotOpened();
@@ -239,6 +251,79 @@ void GenerationTest::pictureFailures()
     QCOMPARE(testing::itemCount(window()), 8);
 }
 
+void GenerationTest::reportTellsWhatIsOnTheSheet_data()
+{
+    QTest::addColumn<uint>("clock");
+    QTest::newRow("midnight") << 0u;
+    QTest::newRow("12:34:56.789") << 45296789u;
+    QTest::newRow("last millisecond") << 86399999u;
+}
+
+void GenerationTest::reportTellsWhatIsOnTheSheet()
+{
+    QFETCH(uint, clock);
+    // A wide price under a narrow picture reaches left of the box, a tall
+    // picture above it, and wide pictures run past its right edge.
+    writeKind("N,123456\r\nT,80\r\nW,1500\r\nA,120\r\nB,35\r\n",
+              {{QStringLiteral("N"), bitmap(8, 20)},
+               {QStringLiteral("T"), bitmap(40, 150)},
+               {QStringLiteral("W"), bitmap(300, 40)},
+               {QStringLiteral("A"), bitmap(60, 50)},
+               {QStringLiteral("B"), bitmap(90, 70)}});
+    generation::setClockSource([clock] { return std::uint32_t(clock); });
+    start(3, 5);
+    renew();
+    QCOMPARE(m_answerer->answered().size(), 0);
+    window().PanelButtons->hide();
+    window().GroupBoxStart->hide();
+    const QImage image = window().sheetImage();
+    const QWidget *sheet = window().findChild<QWidget *>(QStringLiteral("Sheet"));
+    QVERIFY(sheet);
+
+    const generation::SheetReport &report = window().generationReport();
+    QCOMPARE(report.end, generation::GenerationEnd::Complete);
+    QVERIFY(!report.failure);
+    int cutOff = 0;
+    for (int row = 1; row <= 4; ++row) {
+        const generation::DrawnRow &drawn = report.rows[std::size_t(row - 1)];
+        const QWidget *box = window().itemBox(row);
+        QCOMPARE(rect(drawn.box), onSheet(box, sheet));
+        const QList<QWidget *> rowItems = items(row);
+        QCOMPARE(int(drawn.items.size()), drawn.count);
+        QCOMPARE(int(rowItems.size()), 2 * drawn.count);
+        std::uint64_t shownTotal = 0;
+        for (int n = 0; n < drawn.count; ++n) {
+            const generation::DrawnItem &item = drawn.items[std::size_t(n)];
+            const QWidget *picture = rowItems.at(2 * n);
+            const auto *label = qobject_cast<const toolkit::SheetLabel *>(rowItems.at(2 * n + 1));
+            QVERIFY(label);
+            const QString name = testing::fromSj(item.name);
+            QCOMPARE(picture->accessibleName(), name);
+            QCOMPARE(label->caption(), testing::fromSj(item.price) + QStringLiteral("円"));
+            QCOMPARE(testing::fromSj(item.picturePath), QStringLiteral("買う物\\t\\%1.bmp").arg(name));
+            QCOMPARE(QString::fromStdString(item.pictureFile), QStringLiteral("買う物/t/%1.bmp").arg(name));
+            QCOMPARE(rect(item.picture), onSheet(picture, sheet));
+            QCOMPARE(rect(item.label), onSheet(label, sheet));
+            const QRect boxArea(QPoint(), box->size());
+            QCOMPARE(item.pictureInside, boxArea.contains(picture->geometry()));
+            QCOMPARE(item.labelInside, boxArea.contains(label->geometry()));
+            cutOff += !item.inside();
+            // The sheet image shows the picture where the report puts it.
+            if (item.pictureInside)
+                QCOMPARE(image.pixel(rect(item.picture).center()), qRgb(255, 0, 0));
+            shownTotal += label->caption().chopped(1).toULongLong();
+        }
+        const std::uint64_t reportedTotal =
+            std::accumulate(drawn.items.begin(), drawn.items.end(), std::uint64_t(0),
+                            [](std::uint64_t sum, const generation::DrawnItem &item) {
+                                return sum + std::stoull(item.price);
+                            });
+        QCOMPARE(reportedTotal, shownTotal);
+    }
+    // Each sheet of the table has items that are cut off.
+    QVERIFY(cutOff > 0);
+}
+
 void GenerationTest::missingPictureStopsAtItsItem()
 {
     // Find a millisecond whose draws give row 1 only "A"s and make item 3 of
@@ -272,6 +357,20 @@ void GenerationTest::missingPictureStopsAtItsItem()
     QCOMPARE(items(2).size(), 4);
     QCOMPARE(items(3).size(), 0);
     QCOMPARE(items(4).size(), 0);
+    // The report names the item and its file, and holds what was placed.
+    const generation::SheetReport &report = window().generationReport();
+    QCOMPARE(report.end, generation::GenerationEnd::PictureFailed);
+    QVERIFY(report.failure);
+    QCOMPARE(report.failure->row, 2);
+    QCOMPARE(report.failure->item, 3);
+    QCOMPARE(report.failure->name, std::string("B"));
+    QCOMPARE(report.failure->price, std::string("200"));
+    QCOMPARE(testing::fromSj(report.failure->picturePath), QStringLiteral("買う物\\t\\B.bmp"));
+    QCOMPARE(report.failure->pictureFile, std::string("買う物/t/B.bmp"));
+    QCOMPARE(int(report.rows[0].items.size()), firstRowCount);
+    QCOMPARE(report.rows[1].items.size(), std::size_t(2));
+    QCOMPARE(report.rows[2].items.size(), std::size_t(0));
+    QCOMPARE(report.rows[3].items.size(), std::size_t(0));
     QCOMPARE(window().LabelHyoudai->caption(), QStringLiteral("買う物の種類:t, 数:1～5"));
 }
 
@@ -306,6 +405,10 @@ void GenerationTest::nameLeavingDataFolderIsNotOpened()
     QCOMPARE(m_answerer->texts(),
              QStringList{QStringLiteral("ファイル 買う物\\t\\..\\..\\secret.bmp は開けません.")});
     QCOMPARE(testing::itemCount(window()), 0);
+    // No file was opened for it.
+    const generation::SheetReport &report = window().generationReport();
+    QVERIFY(report.failure);
+    QCOMPARE(report.failure->pictureFile, std::string());
 }
 
 PELVARIN_TEST_MAIN(GenerationTest)

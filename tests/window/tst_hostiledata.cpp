@@ -287,7 +287,7 @@ void HostileDataTest::randomCatalogueBytes()
     expected.setColCount(2);
     MemorySource source(bytes);
     catalogue::loadCatalogueLines(source, expected);
-    const catalogue::CatalogueTable &table = window().StringGridKauMono;
+    catalogue::CatalogueTable &table = window().StringGridKauMono;
     QVERIFY(expected.RowCount() > 10);
     QCOMPARE(table.RowCount(), expected.RowCount());
     QCOMPARE(table.ColCount(), expected.ColCount());

@@ -17,13 +17,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +67,83 @@ private:
     bool m_removing = false;
 };
 
+// The clock of the count fields' arrow repeat in this test: it stands still
+// until the test advances it. The fields made while it exists take their
+// repeat timers from it.
+class ManualClock {
+public:
+    ManualClock() { install(); }
+    ~ManualClock() { toolkit::CountField::setRepeatTimerMaker({}); }
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+
+    // The fields made from now on take their repeat timers from this clock.
+    void install()
+    {
+        toolkit::CountField::setRepeatTimerMaker(
+            [this](std::function<void()> tick) { return std::make_unique<Timer>(*this, std::move(tick)); });
+    }
+
+    // Takes milliseconds; moves the clock on by them, running each timer as
+    // its time comes, earliest first (a timer a tick starts included).
+    void advance(qint64 milliseconds)
+    {
+        const qint64 end = m_now + milliseconds;
+        while (true) {
+            const auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                                               [](Timer *a, Timer *b) { return a->dueAt() < b->dueAt(); });
+            if (next == m_timers.end() || (*next)->dueAt() > end)
+                break;
+            m_now = (*next)->dueAt();
+            (*next)->fire();
+        }
+        m_now = end;
+    }
+
+    // The delays the timers were started with, in order, since the last
+    // clearDelays().
+    QList<int> delays() const { return m_delays; }
+    void clearDelays() { m_delays.clear(); }
+    // Whether a timer is waiting.
+    bool pending() const
+    {
+        return std::any_of(m_timers.begin(), m_timers.end(), [](Timer *t) { return t->dueAt() != Never; });
+    }
+
+private:
+    static constexpr qint64 Never = std::numeric_limits<qint64>::max();
+
+    class Timer : public toolkit::RepeatTimer {
+    public:
+        Timer(ManualClock &clock, std::function<void()> tick) : m_clock(clock), m_tick(std::move(tick))
+        {
+            m_clock.m_timers.push_back(this);
+        }
+        ~Timer() override { std::erase(m_clock.m_timers, this); }
+        void start(int milliseconds) override
+        {
+            m_clock.m_delays.append(milliseconds);
+            m_due = m_clock.m_now + milliseconds;
+        }
+        void stop() override { m_due = Never; }
+        qint64 dueAt() const { return m_due; }
+        void fire()
+        {
+            m_due = Never;
+            m_tick();
+        }
+
+    private:
+        ManualClock &m_clock;
+        std::function<void()> m_tick;
+        qint64 m_due = Never;
+    };
+
+    qint64 m_now = 0;
+    std::vector<Timer *> m_timers;
+    QList<int> m_delays;
+};
+
 QWidget *focused() { return QApplication::focusWidget(); }
 
 // Types text into a control: ASCII as keys, anything else as text committed
@@ -84,6 +167,9 @@ class SettingsBoxTest : public QObject {
     Q_OBJECT
 
 private:
+    // Made before any window and gone after the last: the arrow repeat of
+    // every count field here runs on it.
+    ManualClock m_clock;
     std::unique_ptr<testing::WindowFixture> m_fixture;
 
     TFormPelvarin05 &startWindow() { return m_fixture->startWindow(testing::WindowFixture::Shown::Active); }
@@ -106,6 +192,7 @@ private:
 private Q_SLOTS:
     void init()
     {
+        m_clock.clearDelays();
         m_fixture = std::make_unique<testing::WindowFixture>();
     }
     void cleanup() { m_fixture.reset(); }
@@ -119,6 +206,7 @@ private Q_SLOTS:
     void entrySelection();
     void arrowButtonStepsOnRelease();
     void heldArrowRepeats();
+    void heldArrowRepeatsOnTheWallClock();
     void failureWhileHoldingStopsTheRepeat();
     void failingNestedRenewalReportedOnce();
     void receiverFailureRaisedAfterEmit_data();
@@ -440,41 +528,66 @@ void SettingsBoxTest::arrowButtonStepsOnRelease()
     QTest::mousePress(up, Qt::LeftButton);
     QTest::mouseMove(up, QPoint(-20, -20));
     QVERIFY(!up->isDown());
-    QTest::qWait(600);
+    m_clock.advance(600);
     QCOMPARE(lower->text(), QStringLiteral("2"));
     QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-20, -20));
     QCOMPARE(lower->text(), QStringLiteral("2"));
     QCOMPARE(counter.count(), 1);
 }
 
-// Holding steps after 0.4 s, then every 0.1 s, and once more on release.
+// Holding steps after 0.4 s, then every 0.1 s, and once more on release;
+// the next step is timed from the end of the one before.
 void SettingsBoxTest::heldArrowRepeats()
 {
     TFormPelvarin05 &window = startWindow();
     toolkit::CountField *upper = window.SpinEditKazuMax;
     QToolButton *down = upper->downButton();
-    QElapsedTimer clock;
-    QList<qint64> changes;
-    connect(upper, &toolkit::CountField::changed, this, [&] { changes.append(clock.elapsed()); });
+    QStringList changes;
+    connect(upper, &toolkit::CountField::changed, this, [&] { changes.append(upper->text()); });
 
-    clock.start();
     QTest::mousePress(down, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2, 5000);
-    const qsizetype repeats = changes.size();
-    const qint64 released = clock.elapsed();
-    QTest::mouseRelease(down, Qt::LeftButton);
-    QTest::qWait(300);
-    disconnect(upper, &toolkit::CountField::changed, this, nullptr);
+    QCOMPARE(m_clock.delays(), QList<int>{400});
+    m_clock.advance(399);
+    QCOMPARE(changes, QStringList());
+    m_clock.advance(1);
+    QCOMPARE(changes, QStringList{u"4"_s});
+    QCOMPARE(m_clock.delays(), (QList<int>{400, 100}));
+    m_clock.advance(99);
+    QCOMPARE(changes, QStringList{u"4"_s});
+    m_clock.advance(1);
+    QCOMPARE(changes, (QStringList{u"4"_s, u"3"_s}));
 
-    // Steps at about 0.4 and 0.5 s (and 0.6 s when the poll comes late), then
-    // one on release and no more.
-    QVERIFY2(repeats >= 1 && repeats <= 3, qPrintable(QString::number(repeats)));
-    QVERIFY2(changes.first() >= 398, qPrintable(QString::number(changes.first())));
-    for (qsizetype i = 1; i < repeats; ++i)
-        QVERIFY2(changes.at(i) - changes.at(i - 1) >= 98, qPrintable(QString::number(changes.at(i))));
-    QCOMPARE(changes.size(), repeats + 1);
-    QVERIFY(changes.last() >= released);
-    QCOMPARE(upper->text(), QString::number(5 - changes.size()));
+    QTest::mouseRelease(down, Qt::LeftButton);
+    QCOMPARE(changes, (QStringList{u"4"_s, u"3"_s, u"2"_s}));
+    QVERIFY(!m_clock.pending());
+    m_clock.advance(1000);
+    QCOMPARE(changes.size(), 3);
+    QCOMPARE(m_clock.delays(), (QList<int>{400, 100, 100}));
+    disconnect(upper, &toolkit::CountField::changed, this, nullptr);
+}
+
+// The fields' own timer repeats too: a hold on the wall clock steps, and the
+// release steps once more.
+void SettingsBoxTest::heldArrowRepeatsOnTheWallClock()
+{
+    QWidget parent;
+    toolkit::CountField::setRepeatTimerMaker({});
+    auto *field = new toolkit::CountField(&parent);
+    m_clock.install();
+    field->setText(u"5"_s);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    int changes = 0;
+    connect(field, &toolkit::CountField::changed, this, [&] { ++changes; });
+
+    QTest::mousePress(field->downButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(changes > 0, 10000);
+    const int held = changes;
+    const int shown = field->text().toInt();
+    QTest::mouseRelease(field->downButton(), Qt::LeftButton);
+    QCOMPARE(field->text().toInt(), std::max(shown - 1, 1));
+    QCOMPARE(changes, shown > 1 ? held + 1 : held);
+    QVERIFY(!field->downButton()->isDown());
 }
 
 // A renewal that fails during a hold is reported once; the repeat stops and
@@ -488,9 +601,11 @@ void SettingsBoxTest::failureWhileHoldingStopsTheRepeat()
     testing::DialogAnswerer answerer;
 
     QTest::mousePress(up, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered().size(), 1, 2000);
+    m_clock.advance(400);
+    QTRY_COMPARE(answerer.answered().size(), 1);
     QCOMPARE(lower->text(), QStringLiteral("2"));
-    QTest::qWait(400);
+    QVERIFY(!m_clock.pending());
+    m_clock.advance(400);
     QTest::mouseRelease(up, Qt::LeftButton);
     QCOMPARE(answerer.answered().size(), 1);
     QCOMPARE(lower->text(), QStringLiteral("2"));
