@@ -64,7 +64,8 @@ bool SheetDocument::addPage(const QImage &sheet, const QString &line)
     const QFont font = toolkit::sheetFont(band * 4 / 5);
     const int top = height - band + (band - font.pixelSize()) / 2;
     m_painter.setPen(Qt::black);
-    toolkit::drawSheetText(m_painter, font, QPoint(0, top + toolkit::sheetBaseline(font, line, font.pixelSize())), line);
+    toolkit::drawSheetText(m_painter, font,
+                           QPoint(0, top + toolkit::sheetBaseline(font, line, font.pixelSize())), line);
     return true;
 }
 

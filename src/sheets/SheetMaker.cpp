@@ -184,7 +184,8 @@ void SheetMaker::writeAnswers(QImage &sheet, std::vector<UncountedPrice> &uncoun
         const QPoint topLeft = blank->mapTo(sheetWidget, QPoint());
         const int right = topLeft.x() + blank->width();
         const int baseline = topLeft.y() + blank->baseline();
-        toolkit::drawSheetText(painter, font, QPoint(right - toolkit::sheetTextWidth(font, answer), baseline), answer);
+        toolkit::drawSheetText(painter, font, QPoint(right - toolkit::sheetTextWidth(font, answer), baseline),
+                               answer);
     }
 }
 

@@ -51,10 +51,7 @@ QString SheetLabel::singleLine() const
     return line;
 }
 
-QSize SheetLabel::sizeHint() const
-{
-    return QSize(sheetTextWidth(font(), singleLine()), font().pixelSize());
-}
+QSize SheetLabel::sizeHint() const { return QSize(sheetTextWidth(font(), singleLine()), font().pixelSize()); }
 
 int SheetLabel::baseline() const { return sheetBaseline(font(), singleLine(), height()); }
 

@@ -51,7 +51,7 @@ bool keepsLayoutWidths(const QString &family)
 bool drawsJapanese(const QString &family)
 {
     return !QFontDatabase::isPrivateFamily(family)
-           && drawsAll(QFontMetricsF(measuredFont(family)), JapaneseSample);
+        && drawsAll(QFontMetricsF(measuredFont(family)), JapaneseSample);
 }
 
 SheetTypeface chooseTypeface()
@@ -76,7 +76,8 @@ SheetTypeface chooseTypeface()
     const auto fixed = std::find_if(all.begin(), all.end(), [](const QString &family) {
         return !QFontDatabase::isPrivateFamily(family) && QFontDatabase::isFixedPitch(family);
     });
-    const QString family = fixed != all.end() ? *fixed : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString family =
+        fixed != all.end() ? *fixed : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     return {family, true, false};
 }
 

@@ -18,8 +18,7 @@ namespace {
 
 // Calls visit(character, bytes) for each character of the text (a surrogate
 // pair is one) with the number of its code page 932 bytes.
-template <typename Visit>
-void forEachCharacter(QStringView text, Visit visit)
+template <typename Visit> void forEachCharacter(QStringView text, Visit visit)
 {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length =
@@ -162,14 +161,17 @@ int sheetBaseline(const QFont &font, QStringView text, int height)
     return std::clamp(natural, lowest, highest);
 }
 
-void drawSheetText(QPainter &painter, const QFont &font, QPointF baselineStart, QStringView text, qreal bottom)
+void drawSheetText(QPainter &painter, const QFont &font, QPointF baselineStart, QStringView text,
+                   qreal bottom)
 {
     const Rows rows = underlineRows(font);
     const bool underline = rows.any();
     // The underline as the font puts it, or moved up to end on the box's
     // last row where it would fall below it.
-    const qreal underlineTop = std::min(baselineStart.y() + rows.first, bottom - (rows.last - rows.first + 1));
-    const bool ownUnderline = underline && (sheetTypeface().cells || underlineTop < baselineStart.y() + rows.first);
+    const qreal underlineTop =
+        std::min(baselineStart.y() + rows.first, bottom - (rows.last - rows.first + 1));
+    const bool ownUnderline =
+        underline && (sheetTypeface().cells || underlineTop < baselineStart.y() + rows.first);
     QFont shownFont = font;
     if (ownUnderline)
         shownFont.setUnderline(false);
@@ -203,8 +205,9 @@ void drawSheetText(QPainter &painter, const QFont &font, QPointF baselineStart, 
         });
     }
     if (ownUnderline)
-        painter.fillRect(QRectF(baselineStart.x(), underlineTop, x - baselineStart.x(), rows.last - rows.first + 1),
-                         painter.pen().color());
+        painter.fillRect(
+            QRectF(baselineStart.x(), underlineTop, x - baselineStart.x(), rows.last - rows.first + 1),
+            painter.pen().color());
 }
 
 } // namespace toolkit

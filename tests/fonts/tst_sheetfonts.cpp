@@ -6,12 +6,12 @@
 // a process of its own: this program started again as a probe of the window
 // (--probe), or the sheet-set program.
 
+#include "common/Messages.h"
+#include "generation/Clock.h"
 #include "support/PrintService.h"
 #include "support/TestText.h"
 #include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
-#include "common/Messages.h"
-#include "generation/Clock.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/SheetText.h"
@@ -205,7 +205,8 @@ int probe(int argc, char *argv[])
                 if (auto *label = qobject_cast<toolkit::SheetLabel *>(item)) {
                     ++prices;
                     const int bytes = int(toolkit::toCp932(label->caption()).size());
-                    pricesExact = pricesExact && label->width() == qRound(bytes * label->font().pixelSize() / 2.0);
+                    pricesExact =
+                        pricesExact && label->width() == qRound(bytes * label->font().pixelSize() / 2.0);
                     pricesWhole = pricesWhole && drawnWhole(*label);
                 }
         facts[QStringLiteral("widths")] = widths;
@@ -253,11 +254,14 @@ void SheetFontsTest::fontSetUps_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("cells");
     QTest::addColumn<bool>("japanese");
-    QTest::newRow("IPAGothic beside Noto") << QStringLiteral("ipa") << QStringLiteral("IPAGothic") << false << true;
-    QTest::newRow("Noto alone") << QStringLiteral("noto") << QStringLiteral("Noto Sans Mono CJK JP") << false << true;
+    QTest::newRow("IPAGothic beside Noto")
+        << QStringLiteral("ipa") << QStringLiteral("IPAGothic") << false << true;
+    QTest::newRow("Noto alone") << QStringLiteral("noto") << QStringLiteral("Noto Sans Mono CJK JP") << false
+                                << true;
     QTest::newRow("Noto without its monospaced face")
         << QStringLiteral("noto-sans") << QStringLiteral("Noto Sans CJK JP") << true << true;
-    QTest::newRow("DejaVu alone") << QStringLiteral("dejavu") << QStringLiteral("DejaVu Sans Mono") << true << false;
+    QTest::newRow("DejaVu alone") << QStringLiteral("dejavu") << QStringLiteral("DejaVu Sans Mono") << true
+                                  << false;
 }
 
 void SheetFontsTest::fontSetUps()
@@ -268,8 +272,10 @@ void SheetFontsTest::fontSetUps()
     QFETCH(bool, japanese);
 
     // The layout's widths at 96 dots per inch, whatever the font.
-    const QJsonObject layoutWidths{{QStringLiteral("LabelMondai"), 288},     {QStringLiteral("LabelHurigana"), 72},
-                                   {QStringLiteral("LabelGappiNamae"), 459}, {QStringLiteral("LabelHarauOkane1"), 168},
+    const QJsonObject layoutWidths{{QStringLiteral("LabelMondai"), 288},
+                                   {QStringLiteral("LabelHurigana"), 72},
+                                   {QStringLiteral("LabelGappiNamae"), 459},
+                                   {QStringLiteral("LabelHarauOkane1"), 168},
                                    {QStringLiteral("LabelStartKauMonoShurui"), 24},
                                    {QStringLiteral("LabelStartKauMonoKazu"), 108}};
     Probe first;
@@ -285,7 +291,8 @@ void SheetFontsTest::fontSetUps()
         QCOMPARE(facts.value(QStringLiteral("widths")).toObject(), layoutWidths);
         const QJsonObject whole = facts.value(QStringLiteral("whole")).toObject();
         for (const QString &label : whole.keys())
-            QVERIFY2(whole.value(label).toBool(), qPrintable(QStringLiteral("%1 cut in %2").arg(label, where)));
+            QVERIFY2(whole.value(label).toBool(),
+                     qPrintable(QStringLiteral("%1 cut in %2").arg(label, where)));
         QVERIFY(facts.value(QStringLiteral("prices")).toInt() >= 4);
         QVERIFY2(facts.value(QStringLiteral("pricesExact")).toBool(), qPrintable(where));
         QVERIFY2(facts.value(QStringLiteral("pricesWhole")).toBool(), qPrintable(where));
@@ -329,7 +336,8 @@ void SheetFontsTest::classSetInBothLocales()
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // The page's line, the only text of the document, is in the sheet's font.
         const QStringList fonts = pdfFonts(file);
-        QVERIFY2(!fonts.isEmpty() && fonts.size() == fonts.count(fonts.first()) && fonts.first().endsWith(font),
+        QVERIFY2(!fonts.isEmpty() && fonts.size() == fonts.count(fonts.first())
+                     && fonts.first().endsWith(font),
                  qPrintable(fonts.join(u' ')));
         sheets[i] = pageImages(file);
         QCOMPARE(sheets[i].size(), 2);
@@ -345,7 +353,8 @@ void SheetFontsTest::noJapaneseFontForClassSets()
 {
     testing::copySampleData();
     for (const QString &locale : {CLocale, JapaneseLocale}) {
-        const Run run = runSheets(QStringLiteral("dejavu"), locale, {QStringLiteral("-o"), QStringLiteral("set.pdf")});
+        const Run run =
+            runSheets(QStringLiteral("dejavu"), locale, {QStringLiteral("-o"), QStringLiteral("set.pdf")});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QStringLiteral("pelvarin05-sheets: %1\n").arg(missingFontMessage()));
         QCOMPARE(run.out, QByteArray());
@@ -372,8 +381,8 @@ void SheetFontsTest::unchangedWithIPAGothic()
     const QImage &sheet = pages.first();
     // The sheet as the program drew it with IPAGothic before its texts were
     // fitted to their fonts' ink (the same font set-up, kind and seed).
-    const QImage before =
-        QImage(QStringLiteral(PELVARIN_FONT_FIXTURES "/sheet-ipagothic.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage before = QImage(QStringLiteral(PELVARIN_FONT_FIXTURES "/sheet-ipagothic.png"))
+                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(sheet.size(), before.size());
 
     // Everything but the question is as it was. The question's ink reaches
@@ -396,7 +405,8 @@ void SheetFontsTest::unchangedWithIPAGothic()
             }
         }
     }
-    QVERIFY2(changed.x() < 0, qPrintable(QStringLiteral("changed at %1, %2").arg(changed.x()).arg(changed.y())));
+    QVERIFY2(changed.x() < 0,
+             qPrintable(QStringLiteral("changed at %1, %2").arg(changed.x()).arg(changed.y())));
     // Its last row was empty: nothing of it went out at the bottom.
     for (int x = question.left(); x <= question.right(); ++x)
         QCOMPARE(before.pixel(x, question.bottom()), qRgb(255, 255, 255));

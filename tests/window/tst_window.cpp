@@ -9,8 +9,8 @@
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/SheetText.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/SheetText.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -81,8 +81,8 @@ void WindowTest::layout_data()
         QStringLiteral("　月　日（　）名前　　　　    　　"), 27, true, true);
     row("LabelHurigana", "toolkit::SheetLabel", sheet, QRect(0, 6, 72, 12),
         QStringLiteral("なんえんはら"), 12, false, true);
-    row("LabelProjectName", "toolkit::SheetLabel", sheet, QRect(8, 720, 60, 12),
-        QStringLiteral("Pelvarin04"), 12, false, true);
+    row("LabelProjectName", "toolkit::SheetLabel", sheet, QRect(8, 720, 60, 12), QStringLiteral("Pelvarin04"),
+        12, false, true);
     row("PanelButtons", "toolkit::SheetPanel", sheet, QRect(576, 8, 326, 25), QString(), 12, false, true);
     row("ButtonPrinterSetup", "toolkit::SheetButton", QStringLiteral("PanelButtons"), QRect(0, 0, 97, 25),
         QStringLiteral("プリンタ設定(&U)"), 12, false, true);
@@ -102,9 +102,9 @@ void WindowTest::layout_data()
             << answerBox << QStringLiteral("toolkit::SheetGroupBox") << panel << QRect(808, 0, 201, 166)
             << (p == 1 ? QStringLiteral("払うお金") : QString()) << 12 << false << true;
         const QString answer = QStringLiteral("LabelHarauOkane%1").arg(p);
-        QTest::newRow(qPrintable(answer)) << answer << QStringLiteral("toolkit::SheetLabel") << answerBox
-                                          << QRect(24, 129, 168, 24) << QStringLiteral("            円") << 24
-                                          << true << true;
+        QTest::newRow(qPrintable(answer))
+            << answer << QStringLiteral("toolkit::SheetLabel") << answerBox << QRect(24, 129, 168, 24)
+            << QStringLiteral("            円") << 24 << true << true;
         const QString itemBox = QStringLiteral("GroupBoxKaumono%1").arg(p);
         QTest::newRow(qPrintable(itemBox))
             << itemBox << QStringLiteral("toolkit::SheetGroupBox") << panel << QRect(0, 0, 809, 166)
