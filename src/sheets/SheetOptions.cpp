@@ -1,7 +1,7 @@
 #include "sheets/SheetOptions.h"
 
-#include "sheets/Console.h"
 #include "sheets/SheetSeeds.h"
+#include "toolkit/Console.h"
 #include "toolkit/Cp932.h"
 
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <getopt.h>
 
 namespace sheets {
+
+using toolkit::byLocale;
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "common/IoErrorMessages.h"
 #include "common/Messages.h"
 #include "generation/Clock.h"
-#include "sheets/Console.h"
 #include "sheets/PrintSubmit.h"
 #include "sheets/SheetDocument.h"
 #include "sheets/SheetMaker.h"
 #include "sheets/SheetOptions.h"
 #include "sheets/SheetSeeds.h"
 #include "toolkit/ApplicationSetup.h"
+#include "toolkit/Console.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/PrinterObject.h"
@@ -33,6 +33,8 @@
 namespace {
 
 using namespace sheets;
+using toolkit::byLocale;
+using toolkit::writeLine;
 
 const QString Program = QStringLiteral("pelvarin05-sheets");
 // The title of the document and of the print job: the window's caption.

@@ -92,7 +92,7 @@ HostSaveFile::HostSaveFile(HostSaveFile &&other) noexcept
 
 HostSaveFile::~HostSaveFile() { discard(); }
 
-HostSaveFile HostSaveFile::create(const std::string &hostName)
+HostSaveFile HostSaveFile::create(const std::string &hostName, InPlace inPlaceWriting)
 {
     if (const int fault = injectedFaultErrno(InjectedFault::Open, hostName))
         raiseFor(fault, hostName);
@@ -103,6 +103,8 @@ HostSaveFile HostSaveFile::create(const std::string &hostName)
     if (!exists && errno != ENOENT)
         raiseFor(errno, target);
     if (exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        if (inPlaceWriting == InPlace::Refused)
+            raiseFor(EACCES, target);
         const int descriptor = openRetrying(target, O_WRONLY | O_TRUNC);
         if (descriptor < 0)
             raiseFor(errno, target);
@@ -122,7 +124,7 @@ HostSaveFile HostSaveFile::create(const std::string &hostName)
         const int error = errno ? errno : EEXIST;
         // A folder that takes no new files may still hold a file that may be
         // written: that file is then emptied and written itself.
-        if (!exists || (error != EACCES && error != EPERM))
+        if (!exists || (error != EACCES && error != EPERM) || inPlaceWriting == InPlace::Refused)
             raiseFor(error, target);
         const int inPlace = openRetrying(target, O_WRONLY | O_TRUNC);
         if (inPlace < 0)

@@ -18,6 +18,9 @@ namespace toolkit {
 
 class HostSaveFile {
 public:
+    // Whether a target may be written in place where it cannot be replaced.
+    enum class InPlace { Allowed, Refused };
+
     // Takes the target's host name (UTF-8, absolute or relative to the
     // current directory). Checks that the target may be written, without
     // changing it, and opens an empty temporary file beside it (hidden,
@@ -27,9 +30,12 @@ public:
     // device, a pipe) cannot be replaced and is opened and written in place.
     // So is an existing regular file whose folder refuses the temporary file
     // with EACCES or EPERM: it is opened for writing and emptied at once.
+    // With InPlace::Refused nothing is written in place: such a target
+    // raises the failure instead (5 for a device or a pipe), so that the
+    // target changes only by being replaced whole.
     // Raises EInOutError: a folder or a file that may not be written 5, a
     // missing folder 3, any other failure to open or create by its errno.
-    static HostSaveFile create(const std::string &hostName);
+    static HostSaveFile create(const std::string &hostName, InPlace inPlaceWriting = InPlace::Allowed);
 
     HostSaveFile(HostSaveFile &&other) noexcept;
     HostSaveFile &operator=(HostSaveFile &&) = delete;
