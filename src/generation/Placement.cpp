@@ -1,5 +1,6 @@
 #include "generation/Placement.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace generation {
@@ -18,6 +19,11 @@ bool liesWithin(const Bounds &rectangle, const Bounds &area)
 }
 
 int advanceCursor(int x, int w, int itemGap) { return x + w + itemGap; }
+
+int widestPictureInFullRow(int boxWidth, int itemGap)
+{
+    return std::max(0, (boxWidth - MaxItemsPerRow * itemGap) / MaxItemsPerRow);
+}
 
 int labelTop(int boxHeight, int edgeMargin)
 {

@@ -39,6 +39,12 @@ Bounds pictureBounds(int x, int boxHeight, int edgeMargin, int w, int h);
 // cursor for the next picture, x + w + itemGap. Raises nothing.
 int advanceCursor(int x, int w, int itemGap);
 
+// Takes the item box's width and the item gap. Gives the widest picture of
+// which a full row (MaxItemsPerRow pictures, the first one gap in, a gap after
+// each) stays inside the box: (boxWidth - MaxItemsPerRow * itemGap) /
+// MaxItemsPerRow rounded down, 0 when not even that fits. Raises nothing.
+int widestPictureInFullRow(int boxWidth, int itemGap);
+
 // Takes the item box's height and the edge margin. Gives the price labels'
 // top edge, boxHeight - edgeMargin - 24 - edgeMargin (the price line).
 // Raises nothing.

@@ -429,18 +429,7 @@ int pictureAreaHeight()
 
 int widestPictureForFullRow()
 {
-    // The row cursor after five pictures, less the gap after the last one,
-    // is the last picture's right edge.
-    auto fiveFit = [](int width) {
-        int x = generation::ItemGapAtStart;
-        for (int n = 0; n < generation::MaxItemsPerRow; ++n)
-            x = generation::advanceCursor(x, width, generation::ItemGapAtStart);
-        return x - generation::ItemGapAtStart <= generation::ItemBoxWidth;
-    };
-    int widest = 0;
-    while (fiveFit(widest + 1))
-        ++widest;
-    return widest;
+    return generation::widestPictureInFullRow(generation::ItemBoxWidth, generation::ItemGapAtStart);
 }
 
 std::vector<Problem> checkDataFolder(const QString &folder, Language language)

@@ -43,8 +43,7 @@ std::array<RowKey, generation::ProblemRows> sheetKey(const generation::SheetRepo
 
 PictureFit pictureFit(const generation::Bounds &box, int priceLine, int itemGap)
 {
-    const int most = generation::MaxItemsPerRow;
-    return {std::max(0, (box.width - most * itemGap) / most), std::max(0, priceLine)};
+    return {generation::widestPictureInFullRow(box.width, itemGap), std::max(0, priceLine)};
 }
 
 std::vector<CutOffItem> cutOffItems(const generation::SheetReport &report, int itemGap, PictureFit &fit)

@@ -150,6 +150,37 @@ private Q_SLOTS:
         QCOMPARE(generation::liesWithin(rectangle, Bounds{0, 0, 809, BoxHeight}), inside);
     }
 
+    // The widest picture of which five in a row, placed as the row places
+    // them, end inside the box, and one pixel wider does not.
+    void widestPictureInFullRow_data()
+    {
+        QTest::addColumn<int>("boxWidth");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("widest");
+        QTest::newRow("the sheet's box") << 809 << ItemGap << 151;
+        QTest::newRow("exact fit") << 810 << ItemGap << 152;
+        QTest::newRow("no gap") << 809 << 0 << 161;
+        QTest::newRow("gaps alone fill the box") << 50 << ItemGap << 0;
+        QTest::newRow("gaps wider than the box") << 40 << ItemGap << 0;
+    }
+
+    void widestPictureInFullRow()
+    {
+        QFETCH(int, boxWidth);
+        QFETCH(int, gap);
+        QFETCH(int, widest);
+        QCOMPARE(generation::widestPictureInFullRow(boxWidth, gap), widest);
+        const auto rowEnd = [gap](int w) {
+            int x = gap;
+            for (int n = 0; n < generation::MaxItemsPerRow; ++n)
+                x = generation::advanceCursor(x, w, gap);
+            return x - gap;
+        };
+        if (boxWidth >= generation::MaxItemsPerRow * gap)
+            QVERIFY(rowEnd(widest) <= boxWidth);
+        QVERIFY(rowEnd(widest + 1) > boxWidth);
+    }
+
     void priceFontPixels_data()
     {
         QTest::addColumn<int>("dpi");
