@@ -167,7 +167,9 @@ bool PrinterSetupDialog::Execute()
         if (settings->printerName() == currentName)
             setJobOptions(*settings, ownOptions);
     }
-    printer.replaceSettings(std::move(settings));
+    // Asked for again: the dialog ran a loop of its own, in which the
+    // program-wide printer object may have been freed.
+    Printer().replaceSettings(std::move(settings));
     return true;
 }
 

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void serviceErrorIsReported();
     void refusedJobIsReported();
     void serviceStopsBetweenSetUpAndPrint();
+    void printerFreedBetweenPrints();
     void printerObjectFailures_data();
     void printerObjectFailures();
     void qtPrintInternalsAreThere();
@@ -439,6 +440,29 @@ void PrintingTest::serviceStopsBetweenSetUpAndPrint()
     QCOMPARE(answerer.texts(), QStringList());
     QCOMPARE(toolkit::Printer().printerName(), OtherQueue);
     QVERIFY(items.first().isNull());
+}
+
+// The program-wide printer object freed between two prints (as at the end
+// of the program): the next print makes a new one on the default printer.
+void PrintingTest::printerFreedBetweenPrints()
+{
+    TFormPelvarin05 &window = startWindow();
+    DialogAnswerer setUp({[](QWidget *dialog) {
+        choosePrinter(dialog, OtherQueue);
+        qobject_cast<QDialog *>(dialog)->accept();
+    }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(setUp.remaining(), 0);
+    testing::DialogAnswerer answerer;
+    QCOMPARE(printTo(OtherQueue, answerer).size(), 1);
+
+    toolkit::freePrinter();
+    QVERIFY(!toolkit::printerCreated());
+    const QStringList before = pdfFiles(OtherQueue);
+    QCOMPARE(printTo(DefaultQueue, answerer).size(), 1);
+    QCOMPARE(pdfFiles(OtherQueue), before);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(toolkit::Printer().printerName(), DefaultQueue);
 }
 
 void PrintingTest::printerObjectFailures_data()
