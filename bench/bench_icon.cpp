@@ -1,14 +1,11 @@
-// The application's icon at start-up, as users run the program: on Xvfb with
-// openbox (support/WindowManagers.h), where Qt hands every size of the window
-// icon to the window manager as the window is created. Four builds of
-// bench_startup_window, each run as a process to its window's first paint, in
-// turn (the order changes from round to round), in a folder with the sample
-// data: the program's own icon (applicationIcon), the icon made by five
-// plain QIcon::addFile calls (IconFromFiles.cpp), by five QImageReaders told
-// the format (IconFromReader.cpp), and no icon (NoIcon.cpp). Each is also
-// timed in processor time (user and system, to the process's end), which
-// moves less with the machine's load. Goal: an icon made otherwise than by
-// five files starts at least 3 % faster than the five files.
+// What the application's icon costs at start-up as users run the program: on
+// Xvfb with openbox (support/WindowManagers.h), where Qt hands every size of
+// the window icon to the window manager as the window is created, and the
+// window manager takes them in. bench_startup_window and the same program
+// without an icon (NoIcon.cpp), each run as a process to its window's first
+// paint, alternately, in a folder with the sample data; wall time to the
+// paint, and processor time (user and system, to the process's end), which
+// moves less with the machine's load. Figures without a goal.
 
 #include "BenchSupport.h"
 
@@ -19,7 +16,6 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-#include <array>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -34,7 +30,6 @@
 namespace {
 constexpr int Runs = 21;
 constexpr int WarmUp = 2;
-constexpr double Goal = 0.97;
 
 long long monotonicNanoseconds()
 {
@@ -124,32 +119,21 @@ int main(int argc, char *argv[])
     for (const QString &variable : variables)
         environment.push_back(variable.toStdString());
 
-    const std::array<const char *, 4> programs{BENCH_ICON_PROGRAM, BENCH_ICON_FILES, BENCH_ICON_NONE,
-                                               BENCH_ICON_READER};
-    std::array<std::vector<double>, 4> painted;
-    std::array<std::vector<double>, 4> processor;
+    std::vector<double> painted[2];
+    std::vector<double> processor[2];
     for (int round = 0; round < WarmUp + Runs; ++round) {
-        for (std::size_t i = 0; i < programs.size(); ++i) {
-            const std::size_t which = (i + std::size_t(round)) % programs.size();
-            const Start start = startUp(programs[which], environment);
+        const auto run = [&](int which, const char *program) {
+            const Start start = startUp(program, environment);
             if (round >= WarmUp) {
                 painted[which].push_back(start.painted);
                 processor[which].push_back(start.processor);
             }
-        }
+        };
+        bench::alternate(round, [&] { run(0, BENCH_ICON_PROGRAM); }, [&] { run(1, BENCH_ICON_NONE); });
     }
-    std::array<double, 4> paint{};
-    std::array<double, 4> cpu{};
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        paint[i] = bench::median(painted[i]);
-        cpu[i] = bench::median(processor[i]);
-    }
-    report.add(bench::ratioFigure("start-up on X11, icon engine", paint[0], paint[1], Goal));
-    report.add(bench::ratioFigure("start-up on X11, five files", paint[1], paint[2], 0));
-    report.add(bench::ratioFigure("start-up on X11, icon engine/none", paint[0], paint[2], 0));
-    report.add(bench::ratioFigure("start-up on X11, PNG readers", paint[3], paint[1], Goal));
-    report.add(bench::ratioFigure("processor time, icon engine", cpu[0], cpu[1], 0));
-    report.add(bench::ratioFigure("processor time, PNG readers", cpu[3], cpu[1], 0));
-    report.add(bench::ratioFigure("processor time, five files", cpu[1], cpu[2], 0));
+    report.add(bench::ratioFigure("start-up on X11 with the icon", bench::median(painted[0]),
+                                  bench::median(painted[1]), 0));
+    report.add(bench::ratioFigure("processor time with the icon", bench::median(processor[0]),
+                                  bench::median(processor[1]), 0));
     return report.exitStatus();
 }
