@@ -2,6 +2,7 @@
 
 #include "ApplicationIcon.h"
 #include "common/MulDiv.h"
+#include "generation/Placement.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
@@ -200,7 +201,8 @@ void TFormPelvarin05::buildLayout()
                              p == 1 ? QStringLiteral("払うお金") : QString());
         answer = label(answerBox, QStringLiteral("LabelHarauOkane%1").arg(p), 24, 129,
                        QStringLiteral("            円"), ownFont(24, true));
-        itemBox = groupBox(panel, QStringLiteral("GroupBoxKaumono%1").arg(p), 0, 0, 809, 166,
+        itemBox = groupBox(panel, QStringLiteral("GroupBoxKaumono%1").arg(p), 0, 0,
+                           generation::ItemBoxWidth, generation::ItemBoxHeight,
                            p == 1 ? QStringLiteral("買うもの") : QString());
     };
 
@@ -326,8 +328,8 @@ void TFormPelvarin05::wireEvents()
 void TFormPelvarin05::FormCreate(QObject *)
 {
     LabelProjectName->setCaption(QStringLiteral("Pelvarin04"));
-    ItemGap = 10;
-    EdgeMargin = 5;
+    ItemGap = generation::ItemGapAtStart;
+    EdgeMargin = generation::EdgeMarginAtStart;
     KauMonoShuruiYomikomi(this);
     ComboBoxKauMonoShurui->setKindText(QStringLiteral("いろいろ"));
     ButtonStart->hide();

@@ -10,6 +10,12 @@ constexpr int PriceFontPoints = 18;
 constexpr int ProblemRows = 4;
 // The most items a problem row can hold (the top of the count range).
 constexpr int MaxItemsPerRow = 5;
+// A problem row's item box as the sheet lays it out, at 96 pixels per inch.
+constexpr int ItemBoxWidth = 809;
+constexpr int ItemBoxHeight = 166;
+// The item gap and the edge margin that start-up sets.
+constexpr int ItemGapAtStart = 10;
+constexpr int EdgeMarginAtStart = 5;
 
 // A control's rectangle in whole pixels of its parent's coordinates (placement
 // gives them in the item box's).

@@ -1,37 +1,8 @@
 #include "sheets/AnswerTotal.h"
 
+#include <algorithm>
+
 namespace sheets {
-
-namespace {
-constexpr std::size_t MostDigits = 9;
-} // namespace
-
-std::optional<std::uint64_t> priceValue(std::string_view cp932Price)
-{
-    std::uint64_t value = 0;
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < cp932Price.size(); ++digits) {
-        const auto byte = static_cast<unsigned char>(cp932Price[i]);
-        int digit;
-        if (byte >= '0' && byte <= '9') {
-            digit = byte - '0';
-            i += 1;
-        } else if (byte == 0x82 && i + 1 < cp932Price.size()
-                   && static_cast<unsigned char>(cp932Price[i + 1]) >= 0x4F
-                   && static_cast<unsigned char>(cp932Price[i + 1]) <= 0x58) {
-            digit = static_cast<unsigned char>(cp932Price[i + 1]) - 0x4F;
-            i += 2;
-        } else {
-            return std::nullopt;
-        }
-        if (digits == MostDigits)
-            return std::nullopt;
-        value = value * 10 + std::uint64_t(digit);
-    }
-    if (digits == 0)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<std::uint64_t> rowTotal(const std::vector<std::string_view> &cp932Prices)
 {
@@ -43,6 +14,65 @@ std::optional<std::uint64_t> rowTotal(const std::vector<std::string_view> &cp932
         total += *value;
     }
     return total;
+}
+
+RowKey rowKey(const generation::DrawnRow &row)
+{
+    RowKey key;
+    std::vector<std::string_view> prices;
+    for (std::size_t i = 0; i < row.items.size(); ++i) {
+        const generation::DrawnItem &item = row.items[i];
+        key.cutOff = key.cutOff || !item.inside();
+        if (!item.labelInside)
+            continue;
+        prices.push_back(item.price);
+        if (!priceValue(item.price))
+            key.uncounted.push_back(i);
+    }
+    key.total = rowTotal(prices);
+    return key;
+}
+
+std::array<RowKey, generation::ProblemRows> sheetKey(const generation::SheetReport &report)
+{
+    std::array<RowKey, generation::ProblemRows> keys;
+    for (std::size_t p = 0; p < keys.size(); ++p)
+        keys[p] = rowKey(report.rows[p]);
+    return keys;
+}
+
+PictureFit pictureFit(const generation::Bounds &box, int priceLine, int itemGap)
+{
+    const int most = generation::MaxItemsPerRow;
+    return {std::max(0, (box.width - most * itemGap) / most), std::max(0, priceLine)};
+}
+
+std::vector<CutOffItem> cutOffItems(const generation::SheetReport &report, int itemGap, PictureFit &fit)
+{
+    std::vector<CutOffItem> blamed;
+    for (std::size_t p = 0; p < report.rows.size(); ++p) {
+        const generation::DrawnRow &row = report.rows[p];
+        const bool cutOff =
+            std::any_of(row.items.begin(), row.items.end(), [](const generation::DrawnItem &item) { return !item.inside(); });
+        if (!cutOff)
+            continue;
+        // Every label of a row stands on the price line.
+        const PictureFit rowFit = pictureFit(row.box, row.items.front().label.top - row.box.top, itemGap);
+        fit = rowFit;
+        const std::size_t before = blamed.size();
+        for (std::size_t i = 0; i < row.items.size(); ++i) {
+            const generation::Bounds &picture = row.items[i].picture;
+            CutOffItem item{p, i, picture.width > rowFit.width, picture.height > rowFit.height};
+            if (!item.labelOnly())
+                blamed.push_back(item);
+        }
+        if (blamed.size() > before)
+            continue;
+        for (std::size_t i = 0; i < row.items.size(); ++i)
+            if (!row.items[i].labelInside)
+                blamed.push_back({p, i, false, false});
+    }
+    return blamed;
 }
 
 } // namespace sheets

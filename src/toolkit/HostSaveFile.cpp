@@ -92,7 +92,7 @@ HostSaveFile::HostSaveFile(HostSaveFile &&other) noexcept
 
 HostSaveFile::~HostSaveFile() { discard(); }
 
-HostSaveFile HostSaveFile::create(const std::string &hostName)
+HostSaveFile HostSaveFile::create(const std::string &hostName, InPlace inPlaceWriting)
 {
     if (const int fault = injectedFaultErrno(InjectedFault::Open, hostName))
         raiseFor(fault, hostName);
@@ -122,7 +122,7 @@ HostSaveFile HostSaveFile::create(const std::string &hostName)
         const int error = errno ? errno : EEXIST;
         // A folder that takes no new files may still hold a file that may be
         // written: that file is then emptied and written itself.
-        if (!exists || (error != EACCES && error != EPERM))
+        if (!exists || (error != EACCES && error != EPERM) || inPlaceWriting == InPlace::Refused)
             raiseFor(error, target);
         const int inPlace = openRetrying(target, O_WRONLY | O_TRUNC);
         if (inPlace < 0)

@@ -18,6 +18,9 @@ namespace toolkit {
 
 class HostSaveFile {
 public:
+    // Whether a target may be written in place where it cannot be replaced.
+    enum class InPlace { Allowed, Refused };
+
     // Takes the target's host name (UTF-8, absolute or relative to the
     // current directory). Checks that the target may be written, without
     // changing it, and opens an empty temporary file beside it (hidden,
@@ -27,9 +30,13 @@ public:
     // device, a pipe) cannot be replaced and is opened and written in place.
     // So is an existing regular file whose folder refuses the temporary file
     // with EACCES or EPERM: it is opened for writing and emptied at once.
+    // With InPlace::Refused a regular file is never written in place: a
+    // folder that refuses the temporary file raises that failure instead, so
+    // that nothing but the complete file ever replaces a regular file. A
+    // device or a pipe, which cannot be replaced, is still written in place.
     // Raises EInOutError: a folder or a file that may not be written 5, a
     // missing folder 3, any other failure to open or create by its errno.
-    static HostSaveFile create(const std::string &hostName);
+    static HostSaveFile create(const std::string &hostName, InPlace inPlaceWriting = InPlace::Allowed);
 
     HostSaveFile(HostSaveFile &&other) noexcept;
     HostSaveFile &operator=(HostSaveFile &&) = delete;

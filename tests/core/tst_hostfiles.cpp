@@ -66,7 +66,8 @@ constexpr int NoUnprivilegedUser = 255;
 // of others refuse new files: nobody (group nogroup, no other groups) when
 // the tests run as root, who never meets EACCES, the user itself otherwise.
 // Gives 0 when the file was saved, else the failure's code (below 254).
-int saveUnprivileged(const std::string &hostName, const std::string &bytes)
+int saveUnprivileged(const std::string &hostName, const std::string &bytes,
+                     toolkit::HostSaveFile::InPlace inPlace = toolkit::HostSaveFile::InPlace::Allowed)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -78,7 +79,7 @@ int saveUnprivileged(const std::string &hostName, const std::string &bytes)
                 ::_exit(NoUnprivilegedUser);
         }
         try {
-            toolkit::HostSaveFile file = toolkit::HostSaveFile::create(hostName);
+            toolkit::HostSaveFile file = toolkit::HostSaveFile::create(hostName, inPlace);
             file.write(bytes);
             file.commit();
             ::_exit(0);
@@ -464,11 +465,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("targetMode");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("inPlace"); // the target keeps its file
+        QTest::addColumn<bool>("refused"); // writing in place refused by the caller
 
-        QTest::newRow("writable file in a folder refusing new files") << 0555 << true << 0666 << 0 << true;
-        QTest::newRow("no file in a folder refusing new files") << 0555 << false << 0 << 5 << false;
-        QTest::newRow("read-only file in a folder refusing new files") << 0555 << true << 0444 << 5 << true;
-        QTest::newRow("writable file in an open folder is replaced") << 0777 << true << 0666 << 0 << false;
+        QTest::newRow("writable file in a folder refusing new files") << 0555 << true << 0666 << 0 << true << false;
+        QTest::newRow("no file in a folder refusing new files") << 0555 << false << 0 << 5 << false << false;
+        QTest::newRow("read-only file in a folder refusing new files") << 0555 << true << 0444 << 5 << true << false;
+        QTest::newRow("writable file in an open folder is replaced") << 0777 << true << 0666 << 0 << false << false;
+        QTest::newRow("writing in place refused") << 0555 << true << 0666 << 5 << true << true;
+        QTest::newRow("replacing with writing in place refused") << 0777 << true << 0666 << 0 << false << true;
     }
 
     // Real permissions, not injected failures.
@@ -479,6 +483,7 @@ private Q_SLOTS:
         QFETCH(int, targetMode);
         QFETCH(int, code);
         QFETCH(bool, inPlace);
+        QFETCH(bool, refused);
         testing::TempCwd cwd;
         QVERIFY(QFile::setPermissions(cwd.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                       | QFile::ReadOther | QFile::ExeOther));
@@ -493,7 +498,9 @@ private Q_SLOTS:
         }
         QCOMPARE(::chmod("f", mode_t(folderMode)), 0);
 
-        const int result = saveUnprivileged(testing::bytes(target), "A,1\r\n");
+        const int result = saveUnprivileged(testing::bytes(target), "A,1\r\n",
+                                            refused ? toolkit::HostSaveFile::InPlace::Refused
+                                                    : toolkit::HostSaveFile::InPlace::Allowed);
         ::chmod("f", 0755);
         if (result == NoUnprivilegedUser)
             QSKIP("root cannot become nobody here");

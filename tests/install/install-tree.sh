@@ -59,8 +59,12 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 for f in "$launcher" "$program"; do
     [ -x "$f" ] || fail "not an installed program: $f"
 done
+for f in "$prefix/bin/pelvarin05-prep" "$prefix/libexec/pelvarin05/pelvarin05-prep"; do
+    [ -x "$f" ] || fail "not an installed program: $f"
+done
 for f in "$entry" "$metainfo" "$sample/買う物/買う物の種類.txt" "$sample/買う物/いろいろ.csv" \
          "$prefix/share/man/man1/pelvarin05.1" "$prefix/share/man/ja/man1/pelvarin05.1" \
+         "$prefix/share/man/man1/pelvarin05-prep.1" "$prefix/share/man/ja/man1/pelvarin05-prep.1" \
          "$prefix/share/icons/hicolor/scalable/apps/$id.svg"; do
     [ -f "$f" ] || fail "missing: $f"
 done
@@ -100,9 +104,26 @@ exec_path=${exec_path%\"}
     fail "Exec=$exec_line does not name the installed launcher"
 
 if command -v man >/dev/null 2>&1; then
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/pelvarin05.1" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man page warnings: $warnings"
+    for page in pelvarin05 pelvarin05-prep; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man page warnings: $warnings"
+    done
 fi
+
+# --- the data folder check --------------------------------------------------
+# Without a folder of one's own it checks the installed sample data; a folder
+# given by a relative path is the caller's.
+check_home="$work/check home"
+mkdir -p "$check_home" "$work/caller/copy"
+cp -R "$sample/買う物" "$work/caller/copy/"
+out=$(cd "$work/caller" && env -i PATH="$PATH" LANG=C.UTF-8 HOME="$check_home" "$prefix/bin/pelvarin05-prep" --check 2>&1)
+[ $? -eq 0 ] && [ "$out" = "Checking $sample
+No problems found." ] && pass "pelvarin05-prep checks the sample data" ||
+    fail "pelvarin05-prep --check on the sample data: $out"
+out=$(cd "$work/caller" && env -i PATH="$PATH" LANG=C.UTF-8 HOME="$check_home" "$prefix/bin/pelvarin05-prep" --check copy 2>&1)
+[ $? -eq 0 ] && [ "$out" = "Checking $work/caller/copy
+No problems found." ] && pass "pelvarin05-prep takes a relative folder" ||
+    fail "pelvarin05-prep --check copy: $out"
 
 # --- starting the installed program -----------------------------------------
 mkdir -m 700 "$work/runtime"

@@ -1,12 +1,13 @@
 #pragma once
 
-// The program's messages on the terminal: their language and their encoding.
+// The command-line programs' messages on the terminal: their language and
+// their encoding.
 
 #include <QString>
 
 #include <cstdio>
 
-namespace sheets {
+namespace toolkit {
 
 // Whether messages are in Japanese: the first of LC_ALL, LC_MESSAGES and LANG
 // that is set and not empty names a Japanese locale ("ja..."). Raises nothing.
@@ -27,4 +28,4 @@ inline QString byLocale(const QString &japanese, const QString &english)
     return japaneseMessages() ? japanese : english;
 }
 
-} // namespace sheets
+} // namespace toolkit

@@ -1,4 +1,4 @@
-#include "sheets/Console.h"
+#include "toolkit/Console.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-namespace sheets {
+namespace toolkit {
 
 bool japaneseMessages()
 {
@@ -64,4 +64,4 @@ void writeLine(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-} // namespace sheets
+} // namespace toolkit
