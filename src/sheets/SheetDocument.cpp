@@ -1,7 +1,8 @@
 #include "sheets/SheetDocument.h"
 
 #include "output/FitToPage.h"
-#include "toolkit/ApplicationSetup.h"
+#include "toolkit/SheetFont.h"
+#include "toolkit/SheetText.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -36,9 +37,11 @@ void drawPage(QPainter &painter, const QRect &area, int dotsPerInch, const QImag
         painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.drawImage(QRect(0, 0, size.width, size.height), sheet);
     }
-    painter.setFont(toolkit::sheetFont(band * 4 / 5));
+    // The line in the sheet's font, its character height centred in the band.
+    const QFont font = toolkit::sheetFont(band * 4 / 5);
+    const int top = height - band + (band - font.pixelSize()) / 2;
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, height - band, width, band), Qt::AlignLeft | Qt::AlignVCenter, line);
+    toolkit::drawSheetText(painter, font, QPoint(0, top + toolkit::sheetBaseline(font, line, font.pixelSize())), line);
     painter.restore();
 }
 

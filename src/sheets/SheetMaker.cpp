@@ -17,6 +17,7 @@
 #include "toolkit/EventGuard.h"
 #include "toolkit/HostFiles.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/SheetText.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,12 +231,11 @@ void SheetMaker::writeAnswers(QImage &sheet, const std::array<RowKey, generation
         const toolkit::SheetLabel *blank = blanks[p - 1];
         QFont font = blank->font();
         font.setUnderline(false);
-        const QFontMetrics metrics(font);
         const QPoint topLeft = blank->mapTo(sheetWidget, QPoint());
         const int right = topLeft.x() + blank->width();
-        const int baseline = topLeft.y() + font.pixelSize() - metrics.descent();
-        painter.setFont(font);
-        painter.drawText(QPoint(right - metrics.horizontalAdvance(answer), baseline), answer);
+        const int baseline = topLeft.y() + blank->baseline();
+        toolkit::drawSheetText(painter, font, QPoint(right - toolkit::sheetTextWidth(font, answer), baseline),
+                               answer);
     }
 }
 

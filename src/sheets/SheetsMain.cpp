@@ -2,6 +2,7 @@
 // sheet for its seed, followed by their answer keys, as one PDF file or one
 // print job. Runs off the screen; nothing opens a window or a box.
 
+#include "common/Messages.h"
 #include "generation/Clock.h"
 #include "sheets/DataFolder.h"
 #include "sheets/SetMaker.h"
@@ -9,6 +10,7 @@
 #include "sheets/SheetOptions.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Console.h"
+#include "toolkit/SheetFont.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +107,9 @@ int listKinds()
 
 int run(const SheetOptions &options)
 {
+    // Sheets no one could read are not made.
+    if (!toolkit::sheetTypeface().japanese)
+        throw SheetFailure::fromWindow(common::messages::NoJapaneseFont, QString());
     SetRequest request;
     request.kind = options.kind;
     request.lower = options.lower;

@@ -16,9 +16,11 @@
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/SheetFont.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,7 +42,8 @@ struct Run {
     QString err;
 };
 
-// Runs the program with English messages, in the current directory unless
+// Runs the program with English messages, in the test's own locale where
+// that is ja_JP.UTF-8, else in C.UTF-8; in the current directory unless
 // another folder is given, with the variables given added to its environment.
 Run runSheets(const QStringList &arguments, const QString &folder = QString(),
               const QList<QPair<QString, QString>> &variables = {})
@@ -50,9 +53,10 @@ Run runSheets(const QStringList &arguments, const QString &folder = QString(),
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto &[name, value] : variables)
         environment.insert(name, value);
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (environment.value(QStringLiteral("LANG")) != QStringLiteral("ja_JP.UTF-8"))
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LC_ALL"));
-    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PELVARIN_SHEETS_PROGRAM), arguments);
     Run run;
@@ -352,20 +356,40 @@ void SheetsTest::setWithKeysInOrderAndRepeatable()
 
 void SheetsTest::setOfFiveWithKeysKeepsItsPages()
 {
-    // The pages of this set on the sample data as the program has always made
-    // them: five sheets, then their keys.
-    const QStringList expected = {
-        QStringLiteral("1018x732:0519e0669bb1e5ef4186f558063e4fb32ea3d61cec3bb28849e613fcf0d522f3"),
-        QStringLiteral("1018x732:579d416cd1f053f4edfdb56a03a4e5fc863b152976b0ef2aee5f3d3b4dc2b96f"),
-        QStringLiteral("1018x732:c5c67f44c8e001c0c269bc2aa62b287285574b105eb66962ad8a732905f5ddc7"),
-        QStringLiteral("1018x732:f6ac3422aaa0a2fca0b7ed85cd4e3e1c49cedab8a484c410be20886f0d3e4e13"),
-        QStringLiteral("1018x732:cc52a4e3b392c31614a83ffeb7ffa7cfab234f15d2bdbe60e8fe692deaa3aef1"),
-        QStringLiteral("1018x732:b69a37174157fa98316f694e7822f95e667bd121c8945a7d187092ee57e705f9"),
-        QStringLiteral("1018x732:8fa6f06fba4eb665cd0d9643f5d03402ced9939dee222ed5bc62e5423373b8ec"),
-        QStringLiteral("1018x732:38b248d8b7c81c7db108cf6261b2c4f184b87d871fb9a38e0a00b6ed577659bd"),
-        QStringLiteral("1018x732:0f71c29bed2898b20e4b589593cc6a11678ea92a982bd2b9bd24ae70f057d4e6"),
-        QStringLiteral("1018x732:62587e28e41c04703b1e37a181c119f491ce499e9680fc3eadca2f7ce4a41c1c"),
+    // The pages of this set on the sample data as the program makes them,
+    // five sheets, then their keys, in the sheet font of the test's font
+    // set-up (the same in every locale).
+    const QMap<QString, QStringList> expectedInFamily = {
+        {QStringLiteral("IPAGothic"),
+         {
+             QStringLiteral("1018x732:cc3ffe2adcbcb3311a7ea2ebd83217bb0472cdd246f18a15d8a47e465e62cfb8"),
+             QStringLiteral("1018x732:c5187e30cd4b365a5f038c3a7a55e479dc0a424521a214521eeef972681f334f"),
+             QStringLiteral("1018x732:0f5402ff21c53b4e4592ba7271dcc0d7540fc514a87b8e594ee698c28225faed"),
+             QStringLiteral("1018x732:68541f00d8efe3624f59385a7667211d845b7303c7e50b4218e0be541af91a80"),
+             QStringLiteral("1018x732:797251f5078df9621e5d0bd51da4a5611fe7bf6df44a30bd21c19c60f8a2b320"),
+             QStringLiteral("1018x732:25335180ab365352044308006329c1c1438069f46dbed463503984b019439b39"),
+             QStringLiteral("1018x732:13f98f1ec0601c2c59ea3157b7515654c912930d97aec3eedc69c3a6b26660de"),
+             QStringLiteral("1018x732:736968577672e8a00e1fafab05abf81461605288caa89047c9e7e65ef63d4c5c"),
+             QStringLiteral("1018x732:d233de30cd9bd86513c7881a580216793b0fc9964d2a2359bf62788232706758"),
+             QStringLiteral("1018x732:6acbd6a4c62c646924229b4a0d5a3cc6720cf95ef7f3739324dac5e3efbe5578"),
+         }},
+        {QStringLiteral("Noto Sans Mono CJK JP"),
+         {
+             QStringLiteral("1018x732:8ca65a8b71bf83e859cc2c0cfa6677f249f8fa68ed792415f435a6835a74233f"),
+             QStringLiteral("1018x732:6a4001985aa48a2ca1da7bf7c42572b6309e3d3b618736d88524cc668bb75fb4"),
+             QStringLiteral("1018x732:ce40279fa8cc04930ed71225caeb61bda29bc59ff06d1a1b95beb81e6d10207d"),
+             QStringLiteral("1018x732:a7f6f280b717bd2d9e47d8da8e492f53af705fc9c389d88fcd15552e5d3c6c89"),
+             QStringLiteral("1018x732:a35acbd196594936c906640ac4e9030e5bb394c52bc00ba08e9e14a97e7aeb18"),
+             QStringLiteral("1018x732:fb718d2a6e6bd25a81e3219862b653a041077656a1c53225329827361ae370be"),
+             QStringLiteral("1018x732:a52ee0d8958da2393bd6b47966902fd20b4d7a4ee8be497db6600566dbaf73cd"),
+             QStringLiteral("1018x732:cf9e4600cb8738afa12261e44c64c14385cada96d6aa9f12dcb95061000c516f"),
+             QStringLiteral("1018x732:f3736aaa01ff54bcfae37c3f7d60b610329c5cee9cee49e6424a4685dab4b6b7"),
+             QStringLiteral("1018x732:ab556f36d1b04f2ed7913d2c68324316e1d0dfb0ec469b1c9b707f2d8a0f2c62"),
+         }},
     };
+    const QString family = toolkit::sheetTypeface().family;
+    QVERIFY2(expectedInFamily.contains(family), qPrintable(family));
+    const QStringList expected = expectedInFamily.value(family);
     const Run run = runSheets({QStringLiteral("-n"), QStringLiteral("5"), QStringLiteral("--seed"),
                                QStringLiteral("4242"), QStringLiteral("-o"), QStringLiteral("set.pdf")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -810,7 +834,9 @@ void SheetsTest::printedPageOnQueue()
     const qreal sides = qMax(portrait.top(), portrait.bottom());
     const qreal ends = qMax(portrait.left(), portrait.right());
     const QRect printable = page.rect().adjusted(int(2 * sides), int(2 * ends), -int(2 * sides), -int(2 * ends));
-    const int darkest = testing::darkestOutside(page, printable, 0);
+    // A pixel's border for the antialiased edge of ink that touches the
+    // printable area (a glyph starting at the sheet's left edge).
+    const int darkest = testing::darkestOutside(page, printable, 1);
     QVERIFY2(darkest <= 8, qPrintable(QString::number(darkest)));
 
     // The sheet within margins of 10 mm or the printer's, above the band of
@@ -846,7 +872,10 @@ void SheetsTest::printedPageOnQueue()
     QVERIFY2(qAbs(pageInk.bottom() + 1 - expectedBottom) <= 3, qPrintable(where));
     // And the page shows the sheet there: the sheet drawn at that place and
     // size, to the fraction of a pixel, differs from it only by the
-    // scalings.
+    // scalings. The print service and Qt enlarge the sheet's pixels with
+    // different filters; on the fine strokes of a small Noto Sans CJK text
+    // enlarged more than twice (A3) that alone gives blocks up to 43 apart.
+    constexpr int UpscaledTolerance = 48;
     const QRectF placed(2 * left, 2 * top, fitted.width / 50.0, fitted.height / 50.0);
     QImage expected(page.size(), QImage::Format_RGB32);
     expected.fill(Qt::white);
@@ -856,7 +885,7 @@ void SheetsTest::printedPageOnQueue()
         painter.drawImage(placed, sheet);
     }
     const int difference = testing::blockDifference(page, expected, placed.toAlignedRect(), testing::Block);
-    QVERIFY2(difference <= testing::Tolerance, qPrintable(QString::number(difference)));
+    QVERIFY2(difference <= UpscaledTolerance, qPrintable(QString::number(difference)));
 }
 
 // A paper the queue does not offer: nothing is printed, and the message
