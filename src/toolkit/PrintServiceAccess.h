@@ -2,7 +2,7 @@
 
 // What the program reads from the print service (CUPS) that Qt keeps to
 // itself: the service's answer to the last request, from the service's
-// client library libcups.
+// client library libcups as Qt's print support loaded it.
 
 #include <QString>
 
