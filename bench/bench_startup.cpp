@@ -9,8 +9,9 @@
 // processes, alternately, many times; each prints the monotonic clock at the
 // steps of its start and at its first paint, held against the clock read just
 // before its spawn. Goal: at most 1.3 times the floor. The time each step
-// takes is reported too, without a goal, and so is the plain one-label
-// program (bench_startup_label), the floor before.
+// takes is reported too, without a goal, and so are the processor time of
+// each process to its end and the plain one-label program
+// (bench_startup_label), the floor before.
 // Memory: each run also prints its peak resident set (VmHWM) at its first
 // paint; the window's median is held against the Japanese label's. Goal: at
 // most 1.2 times that floor.
@@ -32,6 +33,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
@@ -64,6 +66,10 @@ const std::vector<std::pair<std::string, std::string>> Steps{
 struct Run {
     std::map<std::string, double> steps;
     double peakBytes = 0;
+    // Processor time (user and system) of the process to its end, which
+    // moves less with the machine's load than the wall time; the window
+    // server's and the window manager's are not in it.
+    double processor = 0;
     long long width = 0;
     long long height = 0;
     double at(const std::string &step) const { return steps.at(step); }
@@ -119,9 +125,12 @@ Run startUp(const char *program, const std::vector<std::string> &argumentList = 
     }
     close(output[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     Run run;
+    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    run.processor = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     std::istringstream lines(text);
     std::string step;
     long long at = 0;
@@ -228,6 +237,14 @@ int main(int argc, char *argv[])
     std::snprintf(goal, sizeof goal, "<= %g", PeakGoal);
     peak.goal = goal;
     report.add(peak);
+    auto processorMedian = [](const std::vector<Run> &runs) {
+        std::vector<double> samples;
+        for (const Run &run : runs)
+            samples.push_back(run.processor);
+        return bench::median(samples);
+    };
+    report.add(bench::ratioFigure("start-up: processor time", processorMedian(window),
+                                  processorMedian(japaneseLabel), 0));
     report.add(bench::ratioFigure("start-up: plain label to paint", paintMedian(label), paintMedian(japaneseLabel), 0));
     for (std::size_t index = 0; index < Steps.size(); ++index)
         report.add(
