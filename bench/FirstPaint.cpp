@@ -57,11 +57,12 @@ protected:
             m_seen = true;
             // The paint of the other widgets and the flush to the screen run
             // within the same event; the last stamp is taken once it returns.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [this] {
                 stamp("painted");
                 for (const auto &[step, nanoseconds] : stamps())
                     std::printf("%s %lld\n", step.c_str(), nanoseconds);
                 std::printf("peak %lld\n", peakResidentBytes());
+                std::printf("width %d\nheight %d\n", m_window.width(), m_window.height());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });

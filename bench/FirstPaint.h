@@ -4,8 +4,9 @@
 // steps of its start (stamp), and when its window has been painted for the
 // first time it prints every stamp on standard output, one "step nanoseconds"
 // line each, the last one "painted", then "peak bytes" with the process's
-// peak resident set so far (VmHWM; 0 where the kernel does not say), and
-// quits.
+// peak resident set so far (VmHWM; 0 where the kernel does not say), then
+// "width pixels" and "height pixels" with the size of the window's client
+// area as painted, and quits.
 
 class QWidget;
 

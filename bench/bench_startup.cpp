@@ -1,20 +1,27 @@
-// Start-up: from exec to the first painted window, offscreen, in a folder with
-// the sample data. bench_startup_window (the program's entry, built like the
-// program) against bench_startup_label (one label), both run as processes,
-// alternately, many times; each prints the monotonic clock at the steps of its
-// start and at its first paint, held against the clock read just before its
-// spawn. Goal: at most 1.3 times the floor. The time each step takes is
-// reported too, without a goal.
+// Start-up as users run the program: on a private Xvfb with openbox at 96
+// dots per inch (support/WindowManagers.h), from exec to the first painted
+// window, in a folder with the sample data; the window's wait for its frame
+// counts. bench_startup_window (the program's entry, built like the program)
+// against the floor every window of its size with Japanese text pays:
+// bench_startup_label --japanese, one label showing "何円払えばいいでしょう。"
+// in the sheet font in a window of the main window's client size (the size
+// the window had at its own first paint, inside openbox's frame). Both run as
+// processes, alternately, many times; each prints the monotonic clock at the
+// steps of its start and at its first paint, held against the clock read just
+// before its spawn. Goal: at most 1.3 times the floor. The time each step
+// takes is reported too, without a goal, and so are the processor time of
+// each process to its end and the plain one-label program
+// (bench_startup_label), the floor before.
 // Memory: each run also prints its peak resident set (VmHWM) at its first
-// paint; the window's median is held against that of the same label showing
-// a Japanese caption in the window's font, in a window of the main window's
-// client size (bench_startup_label --japanese), run alternately with the
-// others. Goal: at most 1.2 times that floor.
+// paint; the window's median is held against the Japanese label's. Goal: at
+// most 1.2 times that floor.
 
 #include "BenchSupport.h"
 
 #include "support/TestText.h"
+#include "support/WindowManagers.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -26,12 +33,11 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 constexpr int Runs = 21;
@@ -55,18 +61,36 @@ const std::vector<std::pair<std::string, std::string>> Steps{
     {"painted", "start-up: shown and painted"},
 };
 
-// Milliseconds from just before the spawn to each step, and the peak
-// resident set at the first paint in bytes.
+// Milliseconds from just before the spawn to each step, the peak resident
+// set at the first paint in bytes, and the window's client size then.
 struct Run {
     std::map<std::string, double> steps;
     double peakBytes = 0;
+    // Processor time (user and system) of the process to its end, which
+    // moves less with the machine's load than the wall time; the window
+    // server's and the window manager's are not in it.
+    double processor = 0;
+    long long width = 0;
+    long long height = 0;
     double at(const std::string &step) const { return steps.at(step); }
 };
 
-// Runs the program (with one argument, or none for null) to its first paint;
-// gives the time of each of its steps and its peak memory.
-Run startUp(const char *program, const char *argument = nullptr)
+// The environment the programs run in: the desktop's.
+std::vector<std::string> &environment()
 {
+    static std::vector<std::string> variables;
+    return variables;
+}
+
+// Runs the program with the arguments to its first paint; gives the time of
+// each of its steps, its peak memory and its window's size.
+Run startUp(const char *program, const std::vector<std::string> &argumentList = {})
+{
+    std::vector<char *> variables;
+    for (const std::string &variable : environment())
+        variables.push_back(const_cast<char *>(variable.c_str()));
+    variables.push_back(nullptr);
+
     int output[2];
     if (pipe(output) != 0)
         qFatal("no pipe");
@@ -76,11 +100,14 @@ Run startUp(const char *program, const char *argument = nullptr)
     posix_spawn_file_actions_addclose(&actions, output[0]);
     posix_spawn_file_actions_addclose(&actions, output[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "startup.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char *arguments[] = {const_cast<char *>(program), const_cast<char *>(argument), nullptr};
+    std::vector<char *> arguments{const_cast<char *>(program)};
+    for (const std::string &argument : argumentList)
+        arguments.push_back(const_cast<char *>(argument.c_str()));
+    arguments.push_back(nullptr);
 
     const long long start = monotonicNanoseconds();
     pid_t child = 0;
-    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (failed != 0)
@@ -98,9 +125,12 @@ Run startUp(const char *program, const char *argument = nullptr)
     }
     close(output[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     Run run;
+    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    run.processor = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     std::istringstream lines(text);
     std::string step;
     long long at = 0;
@@ -109,11 +139,15 @@ Run startUp(const char *program, const char *argument = nullptr)
         if (step == "peak") {
             run.peakBytes = double(at);
             peakNoted = true;
+        } else if (step == "width") {
+            run.width = at;
+        } else if (step == "height") {
+            run.height = at;
         } else {
             run.steps[step] = double(at - start) / 1e6;
         }
     }
-    bool complete = peakNoted && run.steps.size() == Steps.size();
+    bool complete = peakNoted && run.width > 0 && run.height > 0 && run.steps.size() == Steps.size();
     for (const auto &noted : Steps)
         complete = complete && run.steps.count(noted.first) == 1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complete || run.at("main") <= 0) {
@@ -125,17 +159,29 @@ Run startUp(const char *program, const char *argument = nullptr)
 }
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QCoreApplication application(argc, argv);
     const testing::TempCwd folder;
     testing::copySampleData();
     bench::Report report;
 
+    testing::OpenboxDesktop desktop(96);
+    const QString failure = desktop.start();
+    if (!failure.isEmpty())
+        qFatal("no desktop: %s", qPrintable(failure));
+    const QStringList variables = desktop.environment().toStringList();
+    for (const QString &variable : variables)
+        environment().push_back(variable.toStdString());
+
+    // The floor's window takes the client size of the program's window.
+    const Run first = startUp(BENCH_STARTUP_WINDOW);
+    const std::vector<std::string> japanese{"--japanese",
+                                            std::to_string(first.width) + "x" + std::to_string(first.height)};
     for (int i = 0; i < WarmUp; ++i) {
         startUp(BENCH_STARTUP_WINDOW);
+        startUp(BENCH_STARTUP_LABEL, japanese);
         startUp(BENCH_STARTUP_LABEL);
-        startUp(BENCH_STARTUP_LABEL, "--japanese");
     }
 
     std::vector<Run> window;
@@ -145,10 +191,15 @@ int main()
         bench::alternate(
             i, [&] { window.push_back(startUp(BENCH_STARTUP_WINDOW)); },
             [&] {
+                japaneseLabel.push_back(startUp(BENCH_STARTUP_LABEL, japanese));
                 label.push_back(startUp(BENCH_STARTUP_LABEL));
-                japaneseLabel.push_back(startUp(BENCH_STARTUP_LABEL, "--japanese"));
             });
     }
+    // A window painted before openbox told its frame has another size.
+    for (const Run &run : window)
+        if (run.width != first.width || run.height != first.height)
+            qWarning("a window painted at %lldx%lld, the floor's at %lldx%lld", run.width, run.height, first.width,
+                     first.height);
     // The median time from the previous step (or the spawn) to the step.
     auto stepMedian = [](const std::vector<Run> &runs, std::size_t index) {
         std::vector<double> samples;
@@ -168,7 +219,7 @@ int main()
             samples.push_back(run.peakBytes);
         return bench::median(samples);
     };
-    report.add(bench::ratioFigure("start-up to first paint", paintMedian(window), paintMedian(label), Goal));
+    report.add(bench::ratioFigure("start-up to first paint", paintMedian(window), paintMedian(japaneseLabel), Goal));
     const double windowPeak = peakMedian(window);
     const double japanesePeak = peakMedian(japaneseLabel);
     bench::Figure peak;
@@ -186,9 +237,17 @@ int main()
     std::snprintf(goal, sizeof goal, "<= %g", PeakGoal);
     peak.goal = goal;
     report.add(peak);
-    report.add(bench::ratioFigure("start-up (Japanese label) to paint", paintMedian(japaneseLabel),
-                                  paintMedian(label), 0));
+    auto processorMedian = [](const std::vector<Run> &runs) {
+        std::vector<double> samples;
+        for (const Run &run : runs)
+            samples.push_back(run.processor);
+        return bench::median(samples);
+    };
+    report.add(bench::ratioFigure("start-up: processor time", processorMedian(window),
+                                  processorMedian(japaneseLabel), 0));
+    report.add(bench::ratioFigure("start-up: plain label to paint", paintMedian(label), paintMedian(japaneseLabel), 0));
     for (std::size_t index = 0; index < Steps.size(); ++index)
-        report.add(bench::ratioFigure(Steps[index].second, stepMedian(window, index), stepMedian(label, index), 0));
+        report.add(
+            bench::ratioFigure(Steps[index].second, stepMedian(window, index), stepMedian(japaneseLabel, index), 0));
     return report.exitStatus();
 }

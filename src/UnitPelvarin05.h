@@ -22,7 +22,6 @@ class CountField;
 class ItemPicture;
 class KeyboardNavigator;
 class KindSelector;
-class PrinterObject;
 class PrinterSetupDialog;
 class SaveDialog;
 class SheetButton;
@@ -175,7 +174,6 @@ private:
     QScrollArea *m_client = nullptr;
     QWidget *m_sheet = nullptr;
     toolkit::KeyboardNavigator *m_navigator = nullptr;
-    toolkit::PrinterObject *m_printer = nullptr;
     toolkit::WindowFrame *m_frame = nullptr;
     generation::RandomGenerator m_random;
     toolkit::BaseFolder m_baseFolder;

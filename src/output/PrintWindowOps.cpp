@@ -76,12 +76,12 @@ void TFormPelvarin05::ButtonPrintOutClick(QObject *)
     PanelButtons->hide();
     GroupBoxStart->hide();
     try {
-        // The window's handle on the program-wide printer, created at first use.
-        if (!m_printer)
-            m_printer = &toolkit::Printer();
-        m_printer->setOrientation(toolkit::PrinterObject::Orientation::Landscape);
-        m_printer->setTitle(windowTitle());
-        printWindow(*this, *m_printer);
+        // The program-wide printer, created at its first use; asked for at
+        // every print, as it may have been freed since the last one.
+        toolkit::PrinterObject &printer = toolkit::Printer();
+        printer.setOrientation(toolkit::PrinterObject::Orientation::Landscape);
+        printer.setTitle(windowTitle());
+        printWindow(*this, printer);
     } catch (...) {
         showAgain();
         throw;

@@ -4,11 +4,11 @@
 #include "common/Messages.h"
 #include "toolkit/Cp932.h"
 #include "toolkit/PrintServiceAccess.h"
+#include "toolkit/QtPrintInternals.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -37,14 +37,14 @@ const QStringList pagesPerSheetOptions = {QStringLiteral("number-up"), QStringLi
 
 void dropPagesPerSheet(QPrinter &printer)
 {
-    QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    QStringList options = jobOptions(printer);
     for (qsizetype i = 0; i + 1 < options.size();) {
         if (pagesPerSheetOptions.contains(options.at(i)))
             options.remove(i, 2);
         else
             i += 2;
     }
-    printer.printEngine()->setProperty(CupsOptionsKey, options);
+    setJobOptions(printer, options);
 }
 
 // Device pixels of a length in points, rounded up so that a margin never
@@ -205,7 +205,7 @@ std::unique_ptr<QPrinter> PrinterObject::settingsCopy() const
     copy->setDuplex(m_printer->duplex());
     copy->setColorMode(m_printer->colorMode());
     copy->setDocName(m_title);
-    copy->printEngine()->setProperty(CupsOptionsKey, m_printer->printEngine()->property(CupsOptionsKey));
+    setJobOptions(*copy, jobOptions(*m_printer));
     return copy;
 }
 

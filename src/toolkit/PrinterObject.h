@@ -122,9 +122,10 @@ private:
     QString m_title;
 };
 
-// The program-wide printer object, created at its first use and freed when
-// the application object is destroyed (a job still open is ended first).
-// Raises nothing.
+// The program-wide printer object, created at its first use and owned here:
+// freed when the application object is destroyed (a job still open is ended
+// first) or by freePrinter(). Users ask for it at each use and keep no
+// pointer or reference to it beyond the operation at hand. Raises nothing.
 PrinterObject &Printer();
 // Whether the program-wide printer object exists.
 bool printerCreated();

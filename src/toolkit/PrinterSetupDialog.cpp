@@ -1,7 +1,7 @@
 #include "toolkit/PrinterSetupDialog.h"
 
 #include "toolkit/PrinterObject.h"
-#include "toolkit/PrintServiceAccess.h"
+#include "toolkit/QtPrintInternals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,11 +9,11 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrintEngine>
 #include <QPrinterInfo>
 
 #include <functional>
@@ -22,13 +22,6 @@
 namespace toolkit {
 
 namespace {
-
-// Qt's names of the properties page's fields that cannot apply to a print of
-// one page drawn from the printable area's corner: the margins, the pages per
-// sheet, and the banner pages that would add sheets to the job.
-const char *const unusedFields[] = {"topMargin",          "bottomMargin",          "leftMargin",
-                                    "rightMargin",        "pagesPerSheetCombo",    "pagesPerSheetLayoutCombo",
-                                    "startBannerPageCombo", "endBannerPageCombo"};
 
 // The properties page that Qt's print dialog opens starts on the queue's
 // default paper, whatever the printer object holds, and offers what cannot
@@ -50,8 +43,7 @@ protected:
         const bool shown = event->type() == QEvent::Show;
         if ((shown || event->type() == QEvent::Hide) && watched->isWidgetType()) {
             auto *page = static_cast<QWidget *>(watched);
-            if (page->isWindow() && page != m_dialog && opensFrom(page)
-                && page->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
+            if (isPropertiesPage(page)) {
                 // Until OK on the page, Qt's own saved paper (to which Cancel
                 // goes back) is the queue's default: the settings' paper is
                 // put back in its place.
@@ -71,6 +63,14 @@ protected:
     }
 
 private:
+    // Whether the window is the properties page: a dialog of its own opened
+    // from the dialog, other than a message box.
+    bool isPropertiesPage(QWidget *window) const
+    {
+        return window->isWindow() && window != m_dialog && qobject_cast<QDialog *>(window)
+               && !qobject_cast<QMessageBox *>(window) && opensFrom(window);
+    }
+
     // Whether the window belongs to the dialog (isAncestorOf stops at windows).
     bool opensFrom(const QObject *window) const
     {
@@ -82,7 +82,7 @@ private:
 
     static void showPaper(QWidget *page, const QPageSize &paper)
     {
-        auto *sizes = page->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        auto *sizes = findField<QComboBox>(page, PrintDialogField::PaperSize);
         if (!sizes || !paper.isValid())
             return;
         const int index = sizes->findData(QVariant::fromValue(paper));
@@ -92,8 +92,8 @@ private:
 
     static void hideUnusedFields(QWidget *page)
     {
-        for (const char *name : unusedFields) {
-            QWidget *field = page->findChild<QWidget *>(QString::fromLatin1(name));
+        for (const PrintDialogField unused : UnusedPropertiesFields) {
+            QWidget *field = findField<QWidget>(page, unused);
             if (!field)
                 continue;
             // The field's group with its caption and its neighbours goes as a whole.
@@ -141,7 +141,7 @@ bool PrinterSetupDialog::Execute()
     // A printer chosen in the dialog comes with its own default paper (Qt
     // would keep the previous printer's); the current printer with its
     // current paper.
-    auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+    auto *printers = findField<QComboBox>(&dialog, PrintDialogField::Printers);
     const auto chosenPaper = [=] {
         const QString name = printers ? printers->currentText() : currentName;
         return name == currentName ? currentPaper : QPrinterInfo::printerInfo(name).defaultPageSize();
@@ -154,7 +154,7 @@ bool PrinterSetupDialog::Execute()
                 chosen->setPageSize(paper);
         });
     }
-    const QVariant ownOptions = settings->printEngine()->property(CupsOptionsKey);
+    const QStringList ownOptions = jobOptions(*settings);
     PropertiesPageFixer fixer(&dialog, chosenPaper);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -165,9 +165,11 @@ bool PrinterSetupDialog::Execute()
         if (paper.isValid())
             settings->setPageSize(paper);
         if (settings->printerName() == currentName)
-            settings->printEngine()->setProperty(CupsOptionsKey, ownOptions);
+            setJobOptions(*settings, ownOptions);
     }
-    printer.replaceSettings(std::move(settings));
+    // Asked for again: the dialog ran a loop of its own, in which the
+    // program-wide printer object may have been freed.
+    Printer().replaceSettings(std::move(settings));
     return true;
 }
 

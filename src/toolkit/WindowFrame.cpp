@@ -19,7 +19,11 @@
 namespace toolkit {
 
 namespace {
-constexpr int AnswerWaitMilliseconds = 1000;
+// How long the first show waits for the window manager's answer: openbox
+// answers within a few milliseconds. A window manager that does not answer
+// delays the window by no more than this, and an answer that comes later
+// still fits the window when it comes.
+constexpr int AnswerWaitMilliseconds = 50;
 
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;

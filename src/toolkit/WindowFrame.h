@@ -22,10 +22,10 @@ class X11Frame;
 // Made when the window is first shown, after it exists in the window system and
 // before it is mapped. On X11, where the window manager offers
 // _NET_REQUEST_FRAME_EXTENTS, the constructor asks it for the frame the window
-// will get and waits for the answer (at most a second), so that the window can
-// take its size before it appears; otherwise the frame comes with the first
-// _NET_FRAME_EXTENTS the window manager sets. Elsewhere the frame is known
-// before the window's first picture is drawn.
+// will get and waits for the answer (at most 50 ms), so that the window can
+// take its size before it appears; otherwise, or when the answer comes later,
+// the frame comes with the first _NET_FRAME_EXTENTS the window manager sets.
+// Elsewhere the frame is known before the window's first picture is drawn.
 class WindowFrame : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:

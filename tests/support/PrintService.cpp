@@ -1,5 +1,7 @@
 #include "support/PrintService.h"
 
+#include "toolkit/QtPrintInternals.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -218,7 +220,7 @@ void clickLater(QWidget *dialog, const char *name)
 
 void choosePrinter(QWidget *dialog, const QString &queue)
 {
-    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+    auto *printers = toolkit::findField<QComboBox>(dialog, toolkit::PrintDialogField::Printers);
     QVERIFY(printers);
     const int index = printers->findText(queue);
     QVERIFY(index >= 0);

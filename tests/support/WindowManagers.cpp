@@ -83,34 +83,24 @@ bool windowManagerRuns(xcb_connection_t *connection)
 }
 } // namespace
 
-OpenboxDesktop::OpenboxDesktop(int dotsPerInch) : m_dotsPerInch(dotsPerInch)
+XvfbDesktop::XvfbDesktop(int dotsPerInch) : m_dotsPerInch(dotsPerInch)
 {
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
-    m_windowManager.setReadChannel(QProcess::StandardOutput);
 }
 
-OpenboxDesktop::~OpenboxDesktop()
+XvfbDesktop::~XvfbDesktop() { stop(m_server); }
+
+QString XvfbDesktop::logs()
 {
-    stop(m_windowManager);
-    stop(m_server);
+    return QStringLiteral("--- X server ---\n") + QString::fromLocal8Bit(m_server.readAllStandardError());
 }
 
-QString OpenboxDesktop::logs()
-{
-    return QStringLiteral("--- X server ---\n") + QString::fromLocal8Bit(m_server.readAllStandardError())
-           + QStringLiteral("\n--- window manager ---\n")
-           + QString::fromLocal8Bit(m_windowManager.readAllStandardOutput());
-}
-
-QString OpenboxDesktop::start()
+QString XvfbDesktop::start()
 {
     const auto fail = [this](const QString &reason) { return reason + QLatin1Char('\n') + logs(); };
-    for (const QString &tool : {QStringLiteral("Xvfb"), QStringLiteral("xrdb"), QStringLiteral("openbox")})
+    for (const QString &tool : {QStringLiteral("Xvfb"), QStringLiteral("xrdb")})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return fail(tool + QStringLiteral(" is not installed (scripts/install-deps installs it)"));
-    if (!m_home.isValid())
-        return fail(QStringLiteral("no temporary home folder"));
 
     // The server writes the number of the display it found free to its
     // standard output.
@@ -139,9 +129,7 @@ QString OpenboxDesktop::start()
         return fail(QStringLiteral("no client could connect to ") + m_display);
 
     QProcess resources;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    resources.setProcessEnvironment(environment);
+    resources.setProcessEnvironment(clientEnvironment());
     resources.setProcessChannelMode(QProcess::MergedChannels);
     resources.start(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-merge")});
     resources.write(QStringLiteral("Xft.dpi: %1\n").arg(m_dotsPerInch).toLatin1());
@@ -149,25 +137,65 @@ QString OpenboxDesktop::start()
     if (!resources.waitForFinished(StartMilliseconds) || resources.exitStatus() != QProcess::NormalExit
         || resources.exitCode() != 0)
         return fail(QStringLiteral("xrdb failed: ") + QString::fromLocal8Bit(resources.readAll()));
+    return QString();
+}
 
+QProcessEnvironment XvfbDesktop::clientEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    return environment;
+}
+
+QProcessEnvironment XvfbDesktop::environment() const
+{
+    QProcessEnvironment environment = clientEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+OpenboxDesktop::OpenboxDesktop(int dotsPerInch) : XvfbDesktop(dotsPerInch)
+{
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager.setReadChannel(QProcess::StandardOutput);
+}
+
+OpenboxDesktop::~OpenboxDesktop() { stop(m_windowManager); }
+
+QString OpenboxDesktop::logs()
+{
+    return XvfbDesktop::logs() + QStringLiteral("\n--- window manager ---\n")
+           + QString::fromLocal8Bit(m_windowManager.readAllStandardOutput());
+}
+
+QString OpenboxDesktop::start()
+{
+    const auto fail = [this](const QString &reason) { return reason + QLatin1Char('\n') + logs(); };
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return fail(QStringLiteral("openbox is not installed (scripts/install-deps installs it)"));
+    if (!m_home.isValid())
+        return fail(QStringLiteral("no temporary home folder"));
+    const QString failure = XvfbDesktop::start();
+    if (!failure.isEmpty())
+        return failure;
+
+    const QByteArray name = display();
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(name.constData(), nullptr),
+                                                                                 &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return fail(QStringLiteral("no client could connect to ") + QString::fromLatin1(name));
     // The window manager reads no configuration of the user's.
+    QProcessEnvironment environment = clientEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!waitUntil([&] { return windowManagerRuns(connection) || m_windowManager.state() == QProcess::NotRunning; })
-        || !windowManagerRuns(connection))
+    if (!waitUntil([&] {
+            return windowManagerRuns(connection.get()) || m_windowManager.state() == QProcess::NotRunning;
+        }) || !windowManagerRuns(connection.get()))
         return fail(QStringLiteral("openbox did not take over the screen"));
     return QString();
-}
-
-QProcessEnvironment OpenboxDesktop::environment() const
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return environment;
 }
 
 WestonDesktop::WestonDesktop() { m_compositor.setProcessChannelMode(QProcess::MergedChannels); }

@@ -30,24 +30,40 @@ public:
     virtual QString logs() = 0;
 };
 
-// Xvfb on a free display with openbox (--sm-disable) managing it, at a
-// density given to programs through the Xft.dpi resource (Qt takes it from
-// there, not from the server); Xvfb runs with -noreset so that the resource
-// outlives its last client.
-class OpenboxDesktop : public Desktop {
+// Xvfb on a free display with no window manager, at a density given to
+// programs through the Xft.dpi resource (Qt takes it from there, not from the
+// server); Xvfb runs with -noreset so that the resource outlives its last
+// client. A test may act as the window manager itself.
+class XvfbDesktop : public Desktop {
 public:
-    explicit OpenboxDesktop(int dotsPerInch);
-    ~OpenboxDesktop() override;
+    explicit XvfbDesktop(int dotsPerInch);
+    ~XvfbDesktop() override;
     QString start() override;
     QProcessEnvironment environment() const override;
     QString logs() override;
 
+protected:
+    // The environment of the servers' own clients: the system's with the display.
+    QProcessEnvironment clientEnvironment() const;
+    QByteArray display() const { return m_display.toLatin1(); }
+
 private:
     int m_dotsPerInch;
-    QTemporaryDir m_home;
     QProcess m_server;
-    QProcess m_windowManager;
     QString m_display;
+};
+
+// The same with openbox (--sm-disable) managing it.
+class OpenboxDesktop : public XvfbDesktop {
+public:
+    explicit OpenboxDesktop(int dotsPerInch);
+    ~OpenboxDesktop() override;
+    QString start() override;
+    QString logs() override;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_windowManager;
 };
 
 // weston with its headless back end and desktop shell, in a runtime folder of

@@ -10,6 +10,7 @@
 #include "toolkit/Controls.h"
 #include "common/Failure.h"
 #include "toolkit/PrinterObject.h"
+#include "toolkit/QtPrintInternals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -153,8 +155,11 @@ private Q_SLOTS:
     void serviceErrorIsReported();
     void refusedJobIsReported();
     void serviceStopsBetweenSetUpAndPrint();
+    void printerFreedBetweenPrints();
     void printerObjectFailures_data();
     void printerObjectFailures();
+    void qtPrintInternalsAreThere();
+    void missingDialogFieldIsWarnedOnce();
     void setUpCancelChangesNothing();
     void setUpChosenPrinterAndOptionsAreUsed();
     void portraitChosenStillPrintsLandscape();
@@ -437,6 +442,29 @@ void PrintingTest::serviceStopsBetweenSetUpAndPrint()
     QVERIFY(items.first().isNull());
 }
 
+// The program-wide printer object freed between two prints (as at the end
+// of the program): the next print makes a new one on the default printer.
+void PrintingTest::printerFreedBetweenPrints()
+{
+    TFormPelvarin05 &window = startWindow();
+    DialogAnswerer setUp({[](QWidget *dialog) {
+        choosePrinter(dialog, OtherQueue);
+        qobject_cast<QDialog *>(dialog)->accept();
+    }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(setUp.remaining(), 0);
+    testing::DialogAnswerer answerer;
+    QCOMPARE(printTo(OtherQueue, answerer).size(), 1);
+
+    toolkit::freePrinter();
+    QVERIFY(!toolkit::printerCreated());
+    const QStringList before = pdfFiles(OtherQueue);
+    QCOMPARE(printTo(DefaultQueue, answerer).size(), 1);
+    QCOMPARE(pdfFiles(OtherQueue), before);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(toolkit::Printer().printerName(), DefaultQueue);
+}
+
 void PrintingTest::printerObjectFailures_data()
 {
     QTest::addColumn<QString>("state");
@@ -502,6 +530,57 @@ void PrintingTest::printerObjectFailures()
     }
 }
 
+// What the print path takes from Qt beyond its documented interface is all
+// there in this Qt: the print engine keeps the job options under its key, and
+// the print dialog and its properties page have every field the set-up
+// dialog adjusts, with no warning of a missing one.
+void PrintingTest::qtPrintInternalsAreThere()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Qt's print")));
+    QPrinter printer(QPrinterInfo::printerInfo(DefaultQueue), QPrinter::HighResolution);
+    QVERIFY(toolkit::keepsJobOptions(printer));
+    const QStringList options{QStringLiteral("number-up"), QStringLiteral("2")};
+    toolkit::setJobOptions(printer, options);
+    QCOMPARE(toolkit::jobOptions(printer), options);
+
+    using toolkit::PrintDialogField;
+    TFormPelvarin05 &window = startWindow();
+    QStringList missing;
+    const auto look = [&](QWidget *within, PrintDialogField field) {
+        if (!within->findChild<QWidget *>(toolkit::objectNameOf(field)))
+            missing.append(toolkit::objectNameOf(field));
+    };
+    DialogAnswerer script({[&](QWidget *dialog) {
+                               look(dialog, PrintDialogField::Printers);
+                               QVERIFY(dialog->findChild<QComboBox *>(toolkit::objectNameOf(PrintDialogField::Printers)));
+                               clickLater(dialog, "properties");
+                           },
+                           [&](QWidget *properties) {
+                               look(properties, PrintDialogField::PaperSize);
+                               QVERIFY(properties->findChild<QComboBox *>(
+                                   toolkit::objectNameOf(PrintDialogField::PaperSize)));
+                               for (PrintDialogField field : toolkit::UnusedPropertiesFields)
+                                   look(properties, field);
+                               qobject_cast<QDialog *>(properties)->reject();
+                           },
+                           [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }});
+    window.ButtonPrinterSetup->click();
+    QCOMPARE(script.remaining(), 0);
+    QCOMPARE(missing, QStringList());
+}
+
+// A field that Qt's print dialog no longer has is warned of once in a run,
+// however often it is looked for.
+void PrintingTest::missingDialogFieldIsWarnedOnce()
+{
+    const QWidget withoutFields;
+    const QRegularExpression warning(QStringLiteral("^Qt's print dialog has no field named \"endBannerPageCombo\""));
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(!toolkit::findField<QComboBox>(&withoutFields, toolkit::PrintDialogField::EndBannerPage));
+    QTest::failOnWarning(warning);
+    QVERIFY(!toolkit::findField<QComboBox>(&withoutFields, toolkit::PrintDialogField::EndBannerPage));
+}
+
 void PrintingTest::setUpCancelChangesNothing()
 {
     TFormPelvarin05 &window = startWindow();
@@ -509,7 +588,7 @@ void PrintingTest::setUpCancelChangesNothing()
     QString title;
     DialogAnswerer script({[&](QWidget *dialog) {
         title = dialog->windowTitle();
-        shownPrinter = dialog->findChild<QComboBox *>(QStringLiteral("printers"))->currentText();
+        shownPrinter = toolkit::findField<QComboBox>(dialog, toolkit::PrintDialogField::Printers)->currentText();
         choosePrinter(dialog, OtherQueue);
         qobject_cast<QDialog *>(dialog)->reject();
     }});
@@ -671,7 +750,7 @@ namespace {
 // The paper size chosen on the set-up dialog's properties page.
 QComboBox *paperSizes(QWidget *properties)
 {
-    return properties->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+    return toolkit::findField<QComboBox>(properties, toolkit::PrintDialogField::PaperSize);
 }
 
 // The short side and the long side of the first page, in whole points.
@@ -697,19 +776,21 @@ void PrintingTest::setUpPaperIsKept()
                                sizes->setCurrentIndex(index);
                                // Margins, pages per sheet and banner pages cannot
                                // apply to this print.
-                               for (const char *name :
-                                    {"topMargin", "leftMargin", "pagesPerSheetCombo", "startBannerPageCombo"}) {
-                                   QWidget *field = properties->findChild<QWidget *>(QString::fromLatin1(name));
+                               for (const toolkit::PrintDialogField unused : toolkit::UnusedPropertiesFields) {
+                                   const QString name = toolkit::objectNameOf(unused);
+                                   QWidget *field = properties->findChild<QWidget *>(name);
                                    if (field && !field->isVisibleTo(properties))
-                                       hiddenFields.append(QString::fromLatin1(name));
+                                       hiddenFields.append(name);
                                }
                                qobject_cast<QDialog *>(properties)->accept();
                            },
                            [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->accept(); }});
     window.ButtonPrinterSetup->click();
     QCOMPARE(chooseA5.remaining(), 0);
-    QCOMPARE(hiddenFields, (QStringList{QStringLiteral("topMargin"), QStringLiteral("leftMargin"),
-                                        QStringLiteral("pagesPerSheetCombo"), QStringLiteral("startBannerPageCombo")}));
+    QStringList unusedFields;
+    for (const toolkit::PrintDialogField unused : toolkit::UnusedPropertiesFields)
+        unusedFields.append(toolkit::objectNameOf(unused));
+    QCOMPARE(hiddenFields, unusedFields);
 
     // A5 landscape: 421 x 595 points in the queue's paper list.
     {

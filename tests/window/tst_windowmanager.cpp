@@ -1,6 +1,8 @@
 // The window under real window managers, where it has a frame and caption bar
 // that the offscreen platform does not draw: openbox on Xvfb at 96 and 120
-// dots per inch, and Wayland under weston, where Qt draws the frame itself.
+// dots per inch, and Wayland under weston, where Qt draws the frame itself;
+// and under a window manager of its own on Xvfb that is asked for the frame
+// and never answers, or answers only once the window is shown.
 // Each case starts its desktop and runs this program again on it as a child
 // ("--child <case>"), which builds the window in a folder holding the sample
 // data and prints what it measured, one "name value" line each.
@@ -12,6 +14,7 @@
 #include "toolkit/ApplicationSetup.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
@@ -23,9 +26,17 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,6 +108,24 @@ private:
     bool m_seen = false;
 };
 
+// The window's rectangle on the server once Qt knows the frame the window
+// manager reported and the window has taken the place it asked for in it;
+// at most 10 s after it was shown. With a window manager that does not
+// reparent, the window's own rectangle.
+int showWindowFitted()
+{
+    TFormPelvarin05 window;
+    window.show();
+    const QDeadlineTimer deadline(10000);
+    QRect onServer;
+    do {
+        QTest::qWait(20);
+        onServer = outerOf(&window);
+    } while (!deadline.hasExpired() && (window.frameGeometry() == window.geometry() || onServer != window.geometry()));
+    report(QStringLiteral("client"), text(onServer));
+    return 0;
+}
+
 // The window's outer frame when the first of its controls is painted.
 int showWindow()
 {
@@ -135,9 +164,112 @@ int showMessage()
     return 0;
 }
 
+// The frame a window manager of this test gives every window: left, right,
+// top, bottom.
+constexpr std::array<std::uint32_t, 4> QuietFrame{4, 4, 24, 4};
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A window manager that lists _NET_REQUEST_FRAME_EXTENTS and
+// _NET_FRAME_EXTENTS among the hints it supports but never answers the
+// request. It maps and configures windows as they ask, without frames of its
+// own; with `late` it sets a window's _NET_FRAME_EXTENTS (QuietFrame) once it
+// has mapped the window. Prints "ready" once it has taken over the screen,
+// then "request <window> <ns>" and "map <window> <ns>" as each request and
+// each map request arrive, with the monotonic clock at their arrival.
+int runQuietWindowManager(bool late)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &redirect))) {
+        std::free(error);
+        return 1;
+    }
+    const xcb_atom_t request = atomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t checkWindow = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, checkWindow, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, checkWindow, check, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, check, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+    const std::array<xcb_atom_t, 2> supported{request, extents};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atomNamed(connection, "_NET_SUPPORTED"),
+                        XCB_ATOM_ATOM, 32, std::uint32_t(supported.size()), supported.data());
+    xcb_flush(connection);
+    report(QStringLiteral("ready"), QString());
+
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        const long long now = monotonicNanoseconds();
+        switch (event->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE: {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (message->type == request)
+                report(QStringLiteral("request"), QStringLiteral("%1 %2").arg(message->window).arg(now));
+            break;
+        }
+        case XCB_MAP_REQUEST: {
+            const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t *>(event)->window;
+            report(QStringLiteral("map"), QStringLiteral("%1 %2").arg(window).arg(now));
+            xcb_map_window(connection, window);
+            if (late)
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32,
+                                    std::uint32_t(QuietFrame.size()), QuietFrame.data());
+            break;
+        }
+        case XCB_CONFIGURE_REQUEST: {
+            const auto *configure = reinterpret_cast<const xcb_configure_request_event_t *>(event);
+            // The values in the order of their mask bits.
+            const std::array<std::pair<std::uint16_t, std::uint32_t>, 7> fields{{
+                {XCB_CONFIG_WINDOW_X, std::uint32_t(configure->x)},
+                {XCB_CONFIG_WINDOW_Y, std::uint32_t(configure->y)},
+                {XCB_CONFIG_WINDOW_WIDTH, configure->width},
+                {XCB_CONFIG_WINDOW_HEIGHT, configure->height},
+                {XCB_CONFIG_WINDOW_BORDER_WIDTH, configure->border_width},
+                {XCB_CONFIG_WINDOW_SIBLING, configure->sibling},
+                {XCB_CONFIG_WINDOW_STACK_MODE, configure->stack_mode},
+            }};
+            std::vector<std::uint32_t> values;
+            for (const auto &[bit, value] : fields)
+                if (configure->value_mask & bit)
+                    values.push_back(value);
+            xcb_configure_window(connection, configure->window, configure->value_mask, values.data());
+            break;
+        }
+        default:
+            break;
+        }
+        std::free(event);
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}
+
 int runChild(int argc, char *argv[])
 {
     const QByteArray which = argv[2];
+    // The window manager needs no application object.
+    if (which == "quiet-manager" || which == "late-manager")
+        return runQuietWindowManager(which == "late-manager");
     toolkit::prepareProcess();
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
@@ -151,6 +283,8 @@ int runChild(int argc, char *argv[])
         return showWindow();
     if (which == "message")
         return showMessage();
+    if (which == "fitted")
+        return showWindowFitted();
     return 2;
 }
 
@@ -186,6 +320,8 @@ private Q_SLOTS:
     void outerSizeFromFirstPaint();
     void messageOnOneLine_data();
     void messageOnOneLine();
+    void frameRequestNeverAnswered();
+    void frameAnsweredAfterShow();
 };
 
 bool WindowManagerTest::runOn(testing::Desktop &desktop, const char *which, QMap<QString, QString> &results)
@@ -274,6 +410,100 @@ void WindowManagerTest::messageOnOneLine()
     const int width = rectOf(results.value(QStringLiteral("outer"))).width();
     const int needs = results.value(QStringLiteral("caption-needs")).toInt();
     QVERIFY2(needs > 150 && width >= needs, qPrintable(QStringLiteral("%1 wide, %2 needed").arg(width).arg(needs)));
+}
+
+namespace {
+
+// Starts this program's window manager case on the desktop and waits until it
+// has taken over the screen; a failure fails the test with its output.
+bool startWindowManager(testing::Desktop &desktop, const char *which, QProcess &manager)
+{
+    manager.setProcessEnvironment(desktop.environment());
+    manager.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(which)});
+    const QDeadlineTimer deadline(20000);
+    QByteArray output;
+    while (!output.contains("ready") && manager.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        manager.waitForReadyRead(100);
+        output += manager.readAllStandardOutput();
+    }
+    if (output.contains("ready"))
+        return true;
+    qWarning().noquote() << "the window manager did not start:" << output << manager.readAllStandardError()
+                         << desktop.logs();
+    return false;
+}
+
+// Stops the window manager and gives, for each window shown, the
+// milliseconds from its first request for the frame to its map request, in
+// order. (The server may give a later window the id of an earlier one.)
+QList<double> requestToMap(QProcess &manager)
+{
+    manager.terminate();
+    manager.waitForFinished(5000);
+    QMap<QByteArray, long long> requested;
+    QList<double> gaps;
+    for (const QByteArray &line : manager.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        const QByteArray &window = fields[1];
+        const long long at = fields[2].toLongLong();
+        if (fields[0] == "request" && !requested.contains(window))
+            requested.insert(window, at);
+        else if (fields[0] == "map" && requested.contains(window))
+            gaps.append(double(at - requested.take(window)) / 1e6);
+    }
+    return gaps;
+}
+
+} // namespace
+
+// A window manager that offers to tell the frame beforehand but never
+// answers delays the window by the bounded wait only: the window is mapped
+// within 60 ms of its request. The bound is the program's; a busy machine
+// can only add to what a run measures, so of three runs the fastest counts.
+void WindowManagerTest::frameRequestNeverAnswered()
+{
+    const testing::WindowFixture fixture;
+    testing::XvfbDesktop session(96);
+    const QString failure = session.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QProcess manager;
+    QVERIFY(startWindowManager(session, "quiet-manager", manager));
+
+    for (int run = 0; run < 3; ++run) {
+        QMap<QString, QString> results;
+        QVERIFY(runOn(session, "window", results));
+        // Shown without a frame: the client area has the layout's outer size.
+        QCOMPARE(rectOf(results.value(QStringLiteral("client"))).size(), LayoutFrame.size());
+    }
+    const QList<double> gaps = requestToMap(manager);
+    QCOMPARE(gaps.size(), 3);
+    const double fastest = *std::min_element(gaps.cbegin(), gaps.cend());
+    QStringList shown;
+    for (double gap : gaps)
+        shown.append(QString::number(gap, 'f', 1));
+    const QString measured = shown.join(QStringLiteral(", ")) + QStringLiteral(" ms");
+    qInfo().noquote() << "from the request to the map:" << measured;
+    QVERIFY2(fastest <= 60, qPrintable(measured));
+}
+
+// When the window manager tells the frame only once the window is shown, the
+// window then takes the layout's outer size and position with that frame.
+void WindowManagerTest::frameAnsweredAfterShow()
+{
+    const testing::WindowFixture fixture;
+    testing::XvfbDesktop session(96);
+    const QString failure = session.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QProcess manager;
+    QVERIFY(startWindowManager(session, "late-manager", manager));
+
+    QMap<QString, QString> results;
+    QVERIFY(runOn(session, "fitted", results));
+    const QMargins frame{int(QuietFrame[0]), int(QuietFrame[2]), int(QuietFrame[1]), int(QuietFrame[3])};
+    QCOMPARE(rectOf(results.value(QStringLiteral("client"))), LayoutFrame - frame);
+    QCOMPARE(requestToMap(manager).size(), 1);
 }
 
 int main(int argc, char *argv[])

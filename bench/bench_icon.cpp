@@ -1,0 +1,139 @@
+// What the application's icon costs at start-up as users run the program: on
+// Xvfb with openbox (support/WindowManagers.h), where Qt hands every size of
+// the window icon to the window manager as the window is created, and the
+// window manager takes them in. bench_startup_window and the same program
+// without an icon (NoIcon.cpp), each run as a process to its window's first
+// paint, alternately, in a folder with the sample data; wall time to the
+// paint, and processor time (user and system, to the process's end), which
+// moves less with the machine's load. Figures without a goal.
+
+#include "BenchSupport.h"
+
+#include "support/TestText.h"
+#include "support/WindowManagers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int Runs = 21;
+constexpr int WarmUp = 2;
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// One start: milliseconds from just before the spawn to the first paint, and
+// the processor time the process took (user and system) up to its end.
+struct Start {
+    double painted = 0;
+    double processor = 0;
+};
+
+// Runs the program in the environment to its first paint.
+Start startUp(const char *program, const std::vector<std::string> &environment)
+{
+    std::vector<char *> variables;
+    for (const std::string &variable : environment)
+        variables.push_back(const_cast<char *>(variable.c_str()));
+    variables.push_back(nullptr);
+    int output[2];
+    if (pipe(output) != 0)
+        qFatal("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "startup.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char *arguments[] = {const_cast<char *>(program), nullptr};
+
+    const long long start = monotonicNanoseconds();
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments, variables.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (failed != 0)
+        qFatal("cannot start %s", program);
+
+    std::string text;
+    char buffer[256];
+    ssize_t length;
+    while ((length = read(output[0], buffer, sizeof buffer)) != 0) {
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            break;
+        text.append(buffer, std::size_t(length));
+    }
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    std::istringstream lines(text);
+    std::string step;
+    long long at = 0;
+    double painted = -1;
+    while (lines >> step >> at)
+        if (step == "painted")
+            painted = double(at - start) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || painted <= 0) {
+        QFile errors(QStringLiteral("startup.err"));
+        errors.open(QIODevice::ReadOnly);
+        qFatal("%s did not reach its first paint:\n%s", program, errors.readAll().constData());
+    }
+    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return {painted, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const testing::TempCwd folder;
+    testing::copySampleData();
+    bench::Report report;
+
+    testing::OpenboxDesktop desktop(96);
+    const QString failure = desktop.start();
+    if (!failure.isEmpty())
+        qFatal("no desktop: %s", qPrintable(failure));
+    std::vector<std::string> environment;
+    const QStringList variables = desktop.environment().toStringList();
+    for (const QString &variable : variables)
+        environment.push_back(variable.toStdString());
+
+    std::vector<double> painted[2];
+    std::vector<double> processor[2];
+    for (int round = 0; round < WarmUp + Runs; ++round) {
+        const auto run = [&](int which, const char *program) {
+            const Start start = startUp(program, environment);
+            if (round >= WarmUp) {
+                painted[which].push_back(start.painted);
+                processor[which].push_back(start.processor);
+            }
+        };
+        bench::alternate(round, [&] { run(0, BENCH_ICON_PROGRAM); }, [&] { run(1, BENCH_ICON_NONE); });
+    }
+    report.add(bench::ratioFigure("start-up on X11 with the icon", bench::median(painted[0]),
+                                  bench::median(painted[1]), 0));
+    report.add(bench::ratioFigure("processor time with the icon", bench::median(processor[0]),
+                                  bench::median(processor[1]), 0));
+    return report.exitStatus();
+}
