@@ -11,6 +11,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/EventGuard.h"
 #include "toolkit/FocusHandOver.h"
+#include "toolkit/FocusInView.h"
 #include "toolkit/KeyboardNavigator.h"
 #include "toolkit/KindSelector.h"
 #include "toolkit/PrinterSetupDialog.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 
@@ -32,7 +34,7 @@ int ItemCounter = 0;
 TFormPelvarin05 *FormPelvarin05 = nullptr;
 
 namespace {
-constexpr int LayoutTextHeight = 12;
+constexpr int LayoutTextHeight = generation::LayoutTextHeight;
 constexpr QPoint OuterPosition(0, 1);
 constexpr QSize OuterSize(1036, 767);
 
@@ -81,13 +83,34 @@ QFont TFormPelvarin05::ownFont(int pixelHeight, bool underline) const
     return font;
 }
 
-void TFormPelvarin05::place(QWidget *control, int left, int top, int width, int height) const
+QRect TFormPelvarin05::layoutRect(int left, int top, int width, int height) const
 {
     const int h = m_textHeight;
     const int l = common::MulDiv(left, h, LayoutTextHeight);
     const int t = common::MulDiv(top, h, LayoutTextHeight);
-    control->setGeometry(l, t, common::MulDiv(left + width, h, LayoutTextHeight) - l,
-                         common::MulDiv(top + height, h, LayoutTextHeight) - t);
+    return QRect(l, t, common::MulDiv(left + width, h, LayoutTextHeight) - l,
+                 common::MulDiv(top + height, h, LayoutTextHeight) - t);
+}
+
+void TFormPelvarin05::place(QWidget *control, int left, int top, int width, int height) const
+{
+    control->setGeometry(layoutRect(left, top, width, height));
+}
+
+QRect TFormPelvarin05::outerPlace() const
+{
+    const QRect layout(OuterPosition, OuterSize);
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return layout;
+    const QRect workArea = shownOn->availableGeometry();
+    if (workArea.width() >= layout.right() + 1 && workArea.height() >= layout.bottom() + 1)
+        return layout;
+    // A work area too small for the layout's window: inside it, with scroll
+    // bars for the rest of the sheet.
+    const QPoint topLeft = workArea.topLeft() + OuterPosition;
+    return QRect(topLeft, OuterSize.boundedTo(QSize(workArea.right() + 1 - topLeft.x(),
+                                                    workArea.bottom() + 1 - topLeft.y())));
 }
 
 void TFormPelvarin05::registerName(QObject *control, const QString &name)
@@ -300,8 +323,14 @@ void TFormPelvarin05::buildLayout()
         {ButtonPrinterSetup, ButtonPrintOut, ButtonNew, ButtonStart, GroupBoxStartKauMono,
          ButtonGroupBoxStartClose});
 
-    move(OuterPosition);
-    resize(OuterSize);
+    // The control that takes the focus from the keyboard comes into view.
+    m_focusInView = new toolkit::FocusInView(
+        this, {ButtonNew, ButtonStart, ButtonPrintOut, ButtonPrinterSetup, ComboBoxKauMonoShurui, SpinEditKazuMin,
+               SpinEditKazuMax, ButtonGroupBoxStartClose});
+
+    const QRect outer = outerPlace();
+    move(outer.topLeft());
+    resize(outer.size());
     ButtonNew->setFocus(Qt::OtherFocusReason);
 }
 
@@ -388,6 +417,8 @@ void TFormPelvarin05::showEvent(QShowEvent *event)
     m_shown = true;
     if (!QApplication::focusWidget())
         ButtonNew->setFocus(Qt::ActiveWindowFocusReason);
+    // The first focus is in view, also where the sheet is larger than the window.
+    m_focusInView->showFocusOf(this);
 }
 
 void TFormPelvarin05::resizeEvent(QResizeEvent *event)
@@ -412,5 +443,8 @@ void TFormPelvarin05::fitFrame()
     m_frameFitted = true;
     // The layout's position is that of the frame too; the client area lies
     // inside it.
-    setGeometry(QRect(OuterPosition + QPoint(frame.left(), frame.top()), OuterSize.shrunkBy(frame)));
+    const QRect outer = outerPlace();
+    setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), outer.size().shrunkBy(frame)));
+    // The viewport changed with the frame: the first focus stays in view.
+    m_focusInView->showFocusOf(this);
 }

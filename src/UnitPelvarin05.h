@@ -19,6 +19,7 @@ class QScrollArea;
 namespace toolkit {
 class ComponentRegistry;
 class CountField;
+class FocusInView;
 class ItemPicture;
 class KeyboardNavigator;
 class KindSelector;
@@ -148,6 +149,17 @@ public:
     // The layout's scale: the measured character height of the window font
     // (12 at 96 dots per inch).
     int textHeight() const { return m_textHeight; }
+    // A rectangle given for 96 dots per inch, in a control's parent's
+    // coordinates, scaled with the layout: left and top scaled by
+    // textHeight() / 12, width and height taken from the scaled far edges,
+    // each rounded to the nearest whole number, halves away from zero.
+    QRect layoutRect(int left, int top, int width, int height) const;
+    // The window's outer rectangle, frame and caption bar included, on the
+    // screen: the layout's 1036 x 767 at 0, 1 where the screen's work area
+    // (the screen less its panels) holds it there; else at the work area's
+    // top-left + (0, 1), no larger than the layout's size and the work area
+    // below that offset.
+    QRect outerPlace() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -175,6 +187,7 @@ private:
     QWidget *m_sheet = nullptr;
     toolkit::KeyboardNavigator *m_navigator = nullptr;
     toolkit::WindowFrame *m_frame = nullptr;
+    toolkit::FocusInView *m_focusInView = nullptr;
     generation::RandomGenerator m_random;
     toolkit::BaseFolder m_baseFolder;
     generation::SheetReport m_report;

@@ -4,6 +4,7 @@
 
 #include "common/DataPaths.h"
 #include "common/Failure.h"
+#include "common/MulDiv.h"
 #include "generation/Clock.h"
 #include "generation/Placement.h"
 #include "generation/TitleLine.h"
@@ -81,8 +82,24 @@ void TFormPelvarin05::ComponentCreate(QObject *)
     for (int p = 1; p <= generation::ProblemRows; ++p)
         m_report.rows[std::size_t(p - 1)].count = counts[p - 1];
 
-    const int boxHeight = GroupBoxKaumono1->height();
-    const QFont priceFont = toolkit::sheetFont(generation::priceFontPixels(toolkit::screenDotsPerInch()));
+    // Where the layout is scaled (a text height other than 12), items are
+    // placed as at 96 dots per inch, in the layout's own units, and each
+    // rectangle is then scaled with the layout like every fixed control: the
+    // sheet is the 96-dpi sheet enlarged, and prices never run into each
+    // other or out of their boxes. Pictures are drawn into their scaled
+    // rectangles, prices in a font of 24 pixels scaled with the layout.
+    const bool scaled = textHeight() != generation::LayoutTextHeight;
+    const int boxHeight = scaled ? generation::ItemBoxHeight : GroupBoxKaumono1->height();
+    const QFont layoutPriceFont = toolkit::sheetFont(generation::priceFontPixels(toolkit::BaseDotsPerInch));
+    const QFont priceFont = toolkit::sheetFont(
+        scaled ? common::MulDiv(layoutPriceFont.pixelSize(), textHeight(), generation::LayoutTextHeight)
+               : generation::priceFontPixels(toolkit::screenDotsPerInch()));
+    const auto shown = [this, scaled](const generation::Bounds &b) {
+        if (!scaled)
+            return b;
+        const QRect r = layoutRect(b.left, b.top, b.width, b.height);
+        return generation::Bounds{r.x(), r.y(), r.width(), r.height()};
+    };
     const std::string currentKind = kind();
     for (int p = 1; p <= generation::ProblemRows; ++p) {
         toolkit::SheetGroupBox *box = itemBox(p);
@@ -128,7 +145,7 @@ void TFormPelvarin05::ComponentCreate(QObject *)
             const int w = picture->picture().width();
             const int h = picture->picture().height();
             const generation::Bounds pictureBounds =
-                generation::pictureBounds(x, boxHeight, EdgeMargin, w, h);
+                shown(generation::pictureBounds(x, boxHeight, EdgeMargin, w, h));
             picture->setGeometry(pictureBounds.left, pictureBounds.top, pictureBounds.width,
                                  pictureBounds.height);
             x = generation::advanceCursor(x, w, ItemGap);
@@ -142,12 +159,15 @@ void TFormPelvarin05::ComponentCreate(QObject *)
                 return;
             }
             auto *label = new toolkit::SheetLabel(box);
-            label->setCaption(toolkit::fromCp932(price) + QStringLiteral("円"), priceFont);
-            const int labelWidth = label->width();
-            const int labelHeight = label->height();
-            const generation::Bounds labelBounds{generation::labelLeft(x, w, labelWidth, ItemGap),
-                                                 generation::labelTop(boxHeight, EdgeMargin), labelWidth,
-                                                 labelHeight};
+            const QString caption = toolkit::fromCp932(price) + QStringLiteral("円");
+            label->setCaption(caption, priceFont);
+            // The label's size as the layout's font gives it.
+            const QSize labelSize = scaled ? toolkit::SheetLabel::sizeFor(layoutPriceFont, caption) : label->size();
+            const int labelWidth = labelSize.width();
+            const int labelHeight = labelSize.height();
+            const generation::Bounds labelBounds =
+                shown({generation::labelLeft(x, w, labelWidth, ItemGap), generation::labelTop(boxHeight, EdgeMargin),
+                       labelWidth, labelHeight});
             label->setGeometry(labelBounds.left, labelBounds.top, labelBounds.width, labelBounds.height);
             m_registry->name(label, labelName);
             label->show();

@@ -13,6 +13,9 @@ constexpr int MaxItemsPerRow = 5;
 // A problem row's item box as the sheet lays it out, at 96 pixels per inch.
 constexpr int ItemBoxWidth = 809;
 constexpr int ItemBoxHeight = 166;
+// The text height of the window font the layout is drawn for (96 pixels
+// per inch); the layout is scaled by the measured text height over it.
+constexpr int LayoutTextHeight = 12;
 // The item gap and the edge margin that start-up sets.
 constexpr int ItemGapAtStart = 10;
 constexpr int EdgeMarginAtStart = 5;

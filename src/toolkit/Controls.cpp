@@ -43,15 +43,23 @@ void SheetLabel::setCaptionFont(const QFont &font)
     fitToText();
 }
 
-QString SheetLabel::singleLine() const
+namespace {
+QString onOneLine(QString text)
 {
-    QString line = text();
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    return line;
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+} // namespace
+
+QString SheetLabel::singleLine() const { return onOneLine(text()); }
+
+QSize SheetLabel::sizeFor(const QFont &font, const QString &text)
+{
+    return QSize(sheetTextWidth(font, onOneLine(text)), font.pixelSize());
 }
 
-QSize SheetLabel::sizeHint() const { return QSize(sheetTextWidth(font(), singleLine()), font().pixelSize()); }
+QSize SheetLabel::sizeHint() const { return sizeFor(font(), text()); }
 
 int SheetLabel::baseline() const { return sheetBaseline(font(), singleLine(), height()); }
 
@@ -83,7 +91,12 @@ void ItemPicture::paintEvent(QPaintEvent *)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    if (size() == m_picture.size()) {
+        painter.drawImage(QPoint(0, 0), m_picture);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_picture);
 }
 
 SheetPanel::SheetPanel(QWidget *parent, const QColor &colour, Bevel bevel) : QFrame(parent)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Controls of the sheet with the behaviour the window relies on: labels that
-// size themselves to their text, pictures shown unscaled, panels and group
-// boxes that paint their whole rectangle, buttons whose accelerators the
-// keyboard navigator handles.
+// size themselves to their text, pictures shown unscaled or grown with the
+// layout, panels and group boxes that paint their whole rectangle, buttons
+// whose accelerators the keyboard navigator handles.
 
 #include <QFrame>
 #include <QGroupBox>
@@ -41,6 +41,8 @@ public:
     // font once: as setCaptionFont then setCaption.
     void setCaption(const QString &text, const QFont &font);
     QSize sizeHint() const override;
+    // The size a label takes for the text in the font: as sizeHint.
+    static QSize sizeFor(const QFont &font, const QString &text);
     // The baseline the caption is drawn on, from the label's top.
     int baseline() const;
 
@@ -53,7 +55,8 @@ private:
     std::optional<std::string> m_captionBytes;
 };
 
-// A picture shown unscaled from its top-left corner.
+// A picture shown from its top-left corner: unscaled where the control has the
+// picture's size, otherwise drawn smoothly into the control's whole rectangle.
 class ItemPicture : public QWidget {
     Q_OBJECT
 public:

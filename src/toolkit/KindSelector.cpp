@@ -1,6 +1,7 @@
 #include "toolkit/KindSelector.h"
 
 #include "toolkit/Cp932.h"
+#include "toolkit/FocusInView.h"
 #include "toolkit/KindSelectorAccessible.h"
 #include "toolkit/KindSelectorEntries.h"
 
@@ -152,6 +153,12 @@ std::string KindSelector::kind() const
     if (m_choice && m_choice->text == text)
         return m_choice->bytes;
     return toCp932(text);
+}
+
+void KindSelector::showPopup()
+{
+    scrollIntoView(this);
+    QComboBox::showPopup();
 }
 
 } // namespace toolkit

@@ -43,6 +43,9 @@ public:
     // the list while the text is still that entry's and not edited since,
     // else the text converted. Raises only std::bad_alloc.
     std::string kind() const;
+    // Opens the list beside the field where the field is: a field scrolled
+    // out of its window's view is scrolled into it first.
+    void showPopup() override;
 
 Q_SIGNALS:
     // One change of the kind made by the user; emitted once per edit or choice.

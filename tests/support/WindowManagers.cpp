@@ -83,7 +83,7 @@ bool windowManagerRuns(xcb_connection_t *connection)
 }
 } // namespace
 
-XvfbDesktop::XvfbDesktop(int dotsPerInch) : m_dotsPerInch(dotsPerInch)
+XvfbDesktop::XvfbDesktop(int dotsPerInch, QSize screen) : m_dotsPerInch(dotsPerInch), m_screen(screen)
 {
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
 }
@@ -105,7 +105,8 @@ QString XvfbDesktop::start()
     // The server writes the number of the display it found free to its
     // standard output.
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("0"),
+                                             QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
                                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QByteArray number;
     if (!waitUntil([&] {
@@ -155,7 +156,7 @@ QProcessEnvironment XvfbDesktop::environment() const
     return environment;
 }
 
-OpenboxDesktop::OpenboxDesktop(int dotsPerInch) : XvfbDesktop(dotsPerInch)
+OpenboxDesktop::OpenboxDesktop(int dotsPerInch, QSize screen) : XvfbDesktop(dotsPerInch, screen)
 {
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     m_windowManager.setReadChannel(QProcess::StandardOutput);
@@ -180,7 +181,7 @@ QString OpenboxDesktop::start()
     if (!failure.isEmpty())
         return failure;
 
-    const QByteArray name = display();
+    const QByteArray name = display().toLatin1();
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(name.constData(), nullptr),
                                                                                  &xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
@@ -242,6 +243,84 @@ QProcessEnvironment WestonDesktop::environment() const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-pelvarin"));
     environment.remove(QStringLiteral("DISPLAY"));
     return environment;
+}
+
+namespace {
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, Reply> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+} // namespace
+
+BottomPanel::~BottomPanel()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+QString BottomPanel::show(const QString &display, int height)
+{
+    m_connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return QStringLiteral("the panel could not connect to ") + display;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const int top = screen->height_in_pixels - height;
+    const xcb_window_t panel = xcb_generate_id(m_connection);
+    const uint32_t values[] = {screen->black_pixel};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, panel, screen->root, 0, int16_t(top),
+                      screen->width_in_pixels, uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const xcb_atom_t type = atomNamed(m_connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = atomNamed(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, type, XCB_ATOM_ATOM, 32, 1, &dock);
+    // left, right, top, bottom, then the start and end of each strut along
+    // its edge: the bottom one across the whole width.
+    const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0,
+                                uint32_t(screen->width_in_pixels - 1)};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, atomNamed(m_connection, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, atomNamed(m_connection, "_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    // A window manager still starting up can lose the request to map a
+    // window: the request is made again while the panel is not shown.
+    QDeadlineTimer again(0);
+    const auto mapped = [this, panel] {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, Reply> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, panel), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    };
+    const QRect expected(0, 0, screen->width_in_pixels, top);
+    if (!waitUntil([&] {
+            if (!mapped() && again.hasExpired()) {
+                xcb_map_window(m_connection, panel);
+                xcb_flush(m_connection);
+                again.setRemainingTime(500);
+            }
+            return workArea() == expected;
+        }))
+        return QStringLiteral("the work area stayed %1, %2, %3 x %4 with the panel mapped")
+            .arg(workArea().x())
+            .arg(workArea().y())
+            .arg(workArea().width())
+            .arg(workArea().height());
+    return QString();
+}
+
+QRect BottomPanel::workArea() const
+{
+    if (!m_connection)
+        return QRect();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const std::unique_ptr<xcb_get_property_reply_t, Reply> property(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, root, atomNamed(m_connection, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 16)
+        return QRect();
+    const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(property.get()));
+    return QRect(int(value[0]), int(value[1]), int(value[2]), int(value[3]));
 }
 
 QRect outerFrame(xcb_connection_t *connection, std::uint32_t window)

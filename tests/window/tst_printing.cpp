@@ -935,5 +935,7 @@ void PrintingTest::wholeSheetWhateverWindowSize()
     QVERIFY2(difference <= Tolerance, qPrintable(QString::number(difference)));
 }
 
-PELVARIN_TEST_MAIN(PrintingTest)
+// A screen whose work area holds the window at the layout's size (the
+// offscreen platform's own screen is narrower).
+PELVARIN_TEST_MAIN_ON_SCREEN(PrintingTest, 96)
 #include "tst_printing.moc"

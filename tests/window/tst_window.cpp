@@ -386,5 +386,7 @@ void WindowTest::missingCatalogueAtStart()
     QVERIFY(!window.ButtonStart->isVisible());
 }
 
-PELVARIN_TEST_MAIN(WindowTest)
+// A screen whose work area holds the window at the layout's size (the
+// offscreen platform's own screen is narrower).
+PELVARIN_TEST_MAIN_ON_SCREEN(WindowTest, 96)
 #include "tst_window.moc"

@@ -1,8 +1,9 @@
 // The window under real window managers, where it has a frame and caption bar
 // that the offscreen platform does not draw: openbox on Xvfb at 96 and 120
-// dots per inch, and Wayland under weston, where Qt draws the frame itself;
-// and under a window manager of its own on Xvfb that is asked for the frame
-// and never answers, or answers only once the window is shown.
+// dots per inch, also on a small screen with a panel, and Wayland under
+// weston, where Qt draws the frame itself; and under a window manager of its
+// own on Xvfb that is asked for the frame and never answers, or answers only
+// once the window is shown.
 // Each case starts its desktop and runs this program again on it as a child
 // ("--child <case>"), which builds the window in a folder holding the sample
 // data and prints what it measured, one "name value" line each.
@@ -21,6 +22,9 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -98,6 +102,12 @@ protected:
             m_seen = true;
             report(QStringLiteral("outer"), text(outerOf(&m_window)));
             report(QStringLiteral("client"), text(m_window.geometry()));
+            report(QStringLiteral("work-area"), text(m_window.screen()->availableGeometry()));
+            auto *scroll = m_window.findChild<QScrollArea *>();
+            report(QStringLiteral("scroll-bars"),
+                   QStringLiteral("%1 %2")
+                       .arg(scroll->horizontalScrollBar()->isVisible())
+                       .arg(scroll->verticalScrollBar()->isVisible()));
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
@@ -322,6 +332,8 @@ private Q_SLOTS:
     void messageOnOneLine();
     void frameRequestNeverAnswered();
     void frameAnsweredAfterShow();
+    void insideSmallWorkArea_data();
+    void insideSmallWorkArea();
 };
 
 bool WindowManagerTest::runOn(testing::Desktop &desktop, const char *which, QMap<QString, QString> &results)
@@ -504,6 +516,43 @@ void WindowManagerTest::frameAnsweredAfterShow()
     const QMargins frame{int(QuietFrame[0]), int(QuietFrame[2]), int(QuietFrame[1]), int(QuietFrame[3])};
     QCOMPARE(rectOf(results.value(QStringLiteral("client"))), LayoutFrame - frame);
     QCOMPARE(requestToMap(manager).size(), 1);
+}
+
+void WindowManagerTest::insideSmallWorkArea_data()
+{
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::addColumn<bool>("wider");   // the sheet is wider than the window too
+
+    QTest::newRow("96 dpi") << 96 << false;
+    QTest::newRow("144 dpi") << 144 << true;
+}
+
+// On a 1366 x 768 screen whose bottom 40 pixels a panel reserves, the work
+// area is 1366 x 728 and the window opens inside it at 0, 1, 1036 x 727
+// from outer edge to outer edge, from its first paint on, scrolling the
+// sheet that no longer fits.
+void WindowManagerTest::insideSmallWorkArea()
+{
+    QFETCH(int, dotsPerInch);
+    QFETCH(bool, wider);
+
+    const testing::WindowFixture fixture;
+    testing::OpenboxDesktop session(dotsPerInch, QSize(1366, 768));
+    const QString failure = session.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    testing::BottomPanel panel;
+    const QString panelFailure = panel.show(session.display(), 40);
+    QVERIFY2(panelFailure.isEmpty(), qPrintable(panelFailure + QLatin1Char('\n') + session.logs()));
+
+    QMap<QString, QString> results;
+    QVERIFY(runOn(session, "window", results));
+    const QRect workArea = rectOf(results.value(QStringLiteral("work-area")));
+    const QRect outer = rectOf(results.value(QStringLiteral("outer")));
+    QCOMPARE(workArea, QRect(0, 0, 1366, 728));
+    QVERIFY2(workArea.contains(outer), qPrintable(results.value(QStringLiteral("outer"))));
+    QCOMPARE(outer, QRect(0, 1, 1036, 727));
+    QCOMPARE(results.value(QStringLiteral("scroll-bars")),
+             QStringLiteral("%1 1").arg(wider ? 1 : 0));
 }
 
 int main(int argc, char *argv[])
