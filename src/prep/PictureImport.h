@@ -70,7 +70,8 @@ ImportedPicture importPicture(const QString &file);
 // Imports a list of files on worker threads and hands each result to the
 // thread the job lives in, with the progress, one signal at a time, so that
 // the thread's event loop stays free. The job must live in a thread with an
-// event loop (a window's).
+// event loop (a window's); a slot of its signals that wants it gone deletes it
+// with deleteLater.
 class PictureImportJob : public QObject {
     Q_OBJECT
 
@@ -102,7 +103,7 @@ public:
     // How many files are read at once.
     int threadCount() const;
 
-signals:
+Q_SIGNALS:
     // One file's result, once for each file of the run, in the order the
     // workers end them (not the list's).
     void pictureReady(int index, const prep::ImportedPicture &picture);
@@ -116,6 +117,7 @@ private:
     struct Run;
     void deliver(const std::shared_ptr<Run> &run, int index, const ImportedPicture &picture);
     void workerStopped(const std::shared_ptr<Run> &run);
+    void end();
 
     Importer m_importer;
     std::unique_ptr<QThreadPool> m_pool;
