@@ -247,7 +247,8 @@ QStringList saveObstacles(const PrepDocument &document)
     for (const auto &kind : document.kinds()) {
         for (std::size_t i = 0; i < kind->goods.size(); ++i) {
             const Goods &goods = kind->goods[i];
-            if (!goods.edited() && goods.nameBytes() == goods.loadedFields.front())
+            // A name read from the file and left as it was is written back as it was.
+            if (!goods.loadedFields.empty() && goods.nameBytes() == goods.loadedFields.front())
                 continue;
             const QString problem = document.goodsNameProblem(*kind, i);
             if (!problem.isEmpty())

@@ -15,8 +15,9 @@ namespace prep {
 class PrepDocument;
 
 // Why the document cannot be saved as it stands: one line per goods whose
-// name breaks the rules or is taken twice (only goods added or edited: a
-// line that is written back unchanged is no obstacle). Empty when it can.
+// name breaks the rules or is taken twice (only goods added or renamed: a
+// name read from the file and left as it was is no obstacle). Empty when it
+// can.
 QStringList saveObstacles(const PrepDocument &document);
 
 struct SaveOutcome {

@@ -219,6 +219,8 @@ void GoodsPage::buildLayout()
     m_goods->setModel(m_goodsModel);
     m_goods->setItemDelegate(new GoodsDelegate(m_document, *m_goodsModel, *(m_problems = new QLabel(goodsBox)), m_goods));
     m_goods->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table for the next control; the arrows move in it.
+    m_goods->setTabKeyNavigation(false);
     m_goods->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     m_goods->verticalHeader()->setDefaultSectionSize(GoodsTableModel::ThumbnailSide + 6);

@@ -23,6 +23,7 @@
 #include "toolkit/KindSelector.h"
 #include "toolkit/ScreenDensity.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -203,6 +204,8 @@ private Q_SLOTS:
     void listsReadAlike();
     void previewAtLayoutDensity();
     void closingAsks();
+    void dataFolderChoice();
+    void controlsNamedAndReachable();
 };
 
 void TestPrepWindow::roundTripKeepsEveryByte()
@@ -673,6 +676,104 @@ void TestPrepWindow::closingAsks()
         });
         QVERIFY(window->close());
     }
+}
+
+// Started without a folder of one's own, the window offers a copy of the
+// sample data, which the menu's program then uses; another folder is said not
+// to be used until it is chosen, and choosing one's own folder again goes
+// back to the launcher's rule.
+void TestPrepWindow::dataFolderChoice()
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + u"/home"_s;
+    QDir().mkpath(home);
+    const QList<QByteArray> names{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "PELVARIN05_SAMPLE_DATA"};
+    QList<QByteArray> saved;
+    for (const QByteArray &name : names)
+        saved.append(qgetenv(name.constData()));
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i].constData());
+            else
+                qputenv(names[i].constData(), saved[i]);
+        }
+    });
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/is/ignored");
+    qputenv("PELVARIN05_SAMPLE_DATA", PELVARIN_SOURCE_DIR "/data");
+    const QString own = home + u"/.local/share/pelvarin05"_s;
+    QCOMPARE(prep::ownFolder(), own);
+    QCOMPARE(prep::choiceFile(), home + u"/.config/pelvarin05/data-folder"_s);
+    QCOMPARE(prep::menuFolder(), QStringLiteral(PELVARIN_SOURCE_DIR "/data"));
+
+    prep::PrepWindow window;
+    window.openStartFolder();
+    QVERIFY(!window.document().isOpen());
+    QVERIFY2(window.bannerText().contains(u"見本データ"_s), qPrintable(window.bannerText()));
+    window.makeOwnFolder();
+    QCOMPARE(window.document().folder(), own);
+    QCOMPARE(snapshot(own), snapshot(QStringLiteral(PELVARIN_SOURCE_DIR "/data")));
+    QCOMPARE(prep::menuFolder(), own);
+    QCOMPARE(window.bannerText(), QString());
+
+    const QString school = dir.path() + u"/school"_s;
+    copySampleInto(school);
+    QVERIFY(window.openFolder(school + u"/買う物"_s));
+    QCOMPARE(window.document().folder(), school);
+    QVERIFY2(window.bannerText().contains(u"使われません"_s), qPrintable(window.bannerText()));
+    window.useForMenu();
+    QCOMPARE(fileBytes(prep::choiceFile()), QFile::encodeName(school) + '\n');
+    QCOMPARE(prep::menuFolder(), school);
+    QCOMPARE(window.bannerText(), QString());
+    // A chosen folder that no longer holds 買う物 is passed over.
+    QVERIFY(QDir(school + u"/買う物"_s).removeRecursively());
+    QCOMPARE(prep::menuFolder(), own);
+    copySampleInto(school);
+
+    QVERIFY(window.openFolder(own));
+    QVERIFY(window.bannerText().contains(u"使われません"_s));
+    window.useForMenu();
+    QVERIFY(!QFileInfo::exists(prep::choiceFile()));
+    QCOMPARE(prep::menuFolder(), own);
+    QCOMPARE(window.bannerText(), QString());
+}
+
+// Every control that takes the focus by Tab has a name for assistive
+// technology, and Tab reaches each of them.
+void TestPrepWindow::controlsNamedAndReachable()
+{
+    QTemporaryDir dir;
+    const auto window = openCopy(dir.path());
+    window->activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == window.get());
+    QList<QWidget *> controls;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window.get()) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled())
+            continue;
+        // A field inside a spin box hands the focus to the box, which is named.
+        QWidget *named = widget;
+        while (named->focusProxy())
+            named = named->focusProxy();
+        if (controls.contains(named))
+            continue;
+        controls.append(named);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(named);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+                 qPrintable(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()));
+    }
+    QVERIFY(controls.size() > 10);
+    QSet<QWidget *> reached;
+    window->findChild<QWidget *>(u"kinds"_s)->setFocus();
+    for (int i = 0; i < 4 * controls.size(); ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (QWidget *control : controls)
+        QVERIFY2(reached.contains(control), qPrintable(QString::fromLatin1(control->metaObject()->className()) + u' '
+                                                      + control->objectName() + u' ' + control->accessibleName()));
 }
 
 PELVARIN_TEST_MAIN_ON_SCREEN(TestPrepWindow, 144)
