@@ -1,7 +1,7 @@
 // Pictures a teacher adds: 50 photos of 12 megapixels (4000 x 3000 JPEGs,
 // half of them with an orientation tag that turns them upright) imported with
-// prep::PictureImportJob on its worker threads, each result written as the
-// 24-bit bitmap the data folder keeps. Floor: the same number of threads of
+// prep::PictureImportJob on its worker threads, then each result written as
+// the 24-bit bitmap the data folder keeps. Floor: the same number of threads of
 // a thread pool, each decoding the same files with QImageReader alone at the
 // same reduced size and saving the bitmap. Goal: at most 1.3 times the floor
 // per photo. Meanwhile a 5 ms timer on the job's thread measures the longest
@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace {
 constexpr int Photos = 50;
@@ -189,21 +190,21 @@ int main(int argc, char *argv[])
         floorPool.setMaxThreadCount(threads);
         const QSize reduced = prep::sheetPictureSize(QSize(PhotoWidth, PhotoHeight));
 
+        // The window shows each picture as it comes and writes the bitmaps
+        // when the kind is saved: here right after the import.
+        std::vector<QImage> pictures(Photos);
         int imported = 0;
         QObject::connect(&job, &prep::PictureImportJob::pictureReady,
                          [&](int index, const prep::ImportedPicture &picture) {
                              if (picture.picture.isNull())
                                  qFatal("the import refused %s: %s", qPrintable(photos.at(index)),
                                         qPrintable(picture.failure));
-                             QFile out(bitmapPath(subjectOut, index));
-                             if (!out.open(QIODevice::WriteOnly)
-                                 || out.write(prep::bitmap24File(picture.picture)) < 0)
-                                 qFatal("cannot write %s", qPrintable(out.fileName()));
+                             pictures[std::size_t(index)] = picture.picture;
                              ++imported;
                          });
         auto subject = [&](double &gap) {
             imported = 0;
-            const double elapsed = timedInEventLoop(
+            const double importing = timedInEventLoop(
                 [&](std::function<void()> done) {
                     QObject::connect(&job, &prep::PictureImportJob::finished, &job, done,
                                      Qt::SingleShotConnection);
@@ -212,7 +213,15 @@ int main(int argc, char *argv[])
                 gap);
             if (imported != Photos)
                 qFatal("the import delivered %d photos of %d", imported, Photos);
-            return elapsed;
+            const double writing = bench::millisecondsOf([&] {
+                for (int index = 0; index < Photos; ++index) {
+                    QFile out(bitmapPath(subjectOut, index));
+                    if (!out.open(QIODevice::WriteOnly)
+                        || out.write(prep::bitmap24File(pictures[std::size_t(index)])) < 0)
+                        qFatal("cannot write %s", qPrintable(out.fileName()));
+                }
+            });
+            return importing + writing;
         };
 
         auto floor = [&](double &gap) {
