@@ -254,6 +254,43 @@ start "own copy in ~/.local/share" "$home/.local/share/pelvarin05" "$home"
 start "relative XDG_DATA_HOME ignored" "$home/.local/share/pelvarin05" "$home" "relative/data"
 start "empty XDG_DATA_HOME ignored" "$home/.local/share/pelvarin05" "$home" ""
 
+# The preparation window from its own entry: with no folder of one's own it
+# comes up as "ペルバリン 準備", run by the installed program in the sample
+# data, and offers a copy (no box: the offer is in the window).
+prep_exec=$(sed -n 's/^Exec=//p' "$prep_entry")
+prep_exec=${prep_exec#\"}
+prep_exec=${prep_exec%\"}
+home="$work/home 'three'"
+mkdir -p "$home"
+env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    XDG_RUNTIME_DIR="$work/runtime" "$prep_exec" >"$work/prep.log" 2>&1 &
+pid=$!
+window=
+tries=0
+while [ -z "$window" ] && [ $tries -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    tries=$((tries + 1))
+    window=$(visible_windows '^ペルバリン 準備$' | head -n 1)
+done
+if [ -z "$window" ]; then
+    cat "$work/prep.log" >&2
+    fail "preparation window: no window ペルバリン 準備"
+else
+    before=$failures
+    [ "$(DISPLAY=$display xdotool getwindowpid "$window")" = "$pid" ] ||
+        fail "preparation window: the window is not the launched process's"
+    [ "$(readlink "/proc/$pid/exe")" = "$prefix/libexec/pelvarin05/pelvarin05-prep" ] ||
+        fail "preparation window: the process runs $(readlink "/proc/$pid/exe")"
+    [ "$(readlink "/proc/$pid/cwd")" = "$sample" ] ||
+        fail "preparation window: runs in $(readlink "/proc/$pid/cwd"), not $sample"
+    idle "$pid"
+    [ "$(visible_windows '^ペルバリン 準備$' | wc -l)" -eq 1 ] || fail "preparation window: a box came up at the start"
+    [ ! -e "$home/.local/share/pelvarin05" ] || fail "preparation window: made the own folder unasked"
+    [ $failures -eq "$before" ] && pass "preparation window: runs in $sample"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 if [ $failures -ne 0 ]; then
     echo "install-tree: $failures failed" >&2
     exit 1
