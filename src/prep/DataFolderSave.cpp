@@ -145,10 +145,6 @@ SaveOutcome Saving::run()
     std::vector<Write> writes;
     // Everything read and made before the first change.
     try {
-        if (m_document.kindsFileChanged()) {
-            writes.push_back({host(common::kindsFilePath()), m_document.kindsFileBytes()});
-            m_outcome.kindsChanged = true;
-        }
         for (const auto &kind : m_document.kinds()) {
             if (!kind->diskName.empty() && kind->diskName != kind->name)
                 m_outcome.kindsChanged = true;
@@ -173,6 +169,12 @@ SaveOutcome Saving::run()
                     m_outcome.goodsChanged = true;
                 }
             }
+        }
+        // The kinds file last: should a later file fail to take its place,
+        // no kind is listed whose catalogue is not there yet.
+        if (m_document.kindsFileChanged()) {
+            writes.push_back({host(common::kindsFilePath()), m_document.kindsFileBytes()});
+            m_outcome.kindsChanged = true;
         }
     } catch (const EInOutError &failure) {
         m_outcome.failure = QStringLiteral("保存できませんでした（ファイルはどれも元のままです）: 絵を読めません: %1")
