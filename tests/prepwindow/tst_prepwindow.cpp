@@ -146,6 +146,34 @@ private:
     bool m_mounted = false;
 };
 
+// Sets environment variables (an empty value unsets one) for a scope and
+// puts them back as they were.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const QList<std::pair<const char *, QByteArray>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.append({name, qgetenv(name)});
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    ~EnvironmentScope()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+private:
+    QList<std::pair<const char *, QByteArray>> m_saved;
+};
+
 // The first finding of the window's check, for a failure's message.
 QString firstFinding(const prep::PrepWindow &window)
 {
@@ -276,11 +304,31 @@ void TestPrepWindow::onePriceChangesOneLine()
     QCOMPARE(changed, 1);
 }
 
+// As from the menu: a teacher without a folder of their own takes the
+// window's offer of a copy of the sample data, makes a kind of three photos
+// with prices and saves; the window program, in the folder the launcher
+// then picks, offers the kind and draws its goods.
 void TestPrepWindow::kindFromPhotosShowsOnTheSheet()
 {
     QTemporaryDir dir;
-    const QString folder = dir.path() + u"/data"_s;
-    const auto window = openCopy(folder);
+    const QString home = dir.path() + u"/home"_s;
+    QDir().mkpath(home);
+    const EnvironmentScope environment({{"HOME", QFile::encodeName(home)},
+                                        {"XDG_DATA_HOME", QByteArray()},
+                                        {"XDG_CONFIG_HOME", QByteArray()},
+                                        {"PELVARIN05_SAMPLE_DATA", PELVARIN_SOURCE_DIR "/data"}});
+    const auto window = std::make_unique<prep::PrepWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->openStartFolder();
+    QVERIFY(!window->document().isOpen());
+    auto *offer = window->findChild<QPushButton *>(u"bannerButton"_s);
+    QVERIFY(offer && offer->isVisible());
+    QTest::mouseClick(offer, Qt::LeftButton);
+    const QString folder = prep::ownFolder();
+    QCOMPARE(folder, home + u"/.local/share/pelvarin05"_s);
+    QCOMPARE(window->document().folder(), folder);
+    QCOMPARE(prep::menuFolder(), folder);
     // Three photos of the teacher's, of three formats.
     const QString photos = dir.path() + u"/photos"_s;
     QDir().mkpath(photos);
@@ -330,7 +378,8 @@ void TestPrepWindow::kindFromPhotosShowsOnTheSheet()
         QVERIFY(qMax(written.width(), written.height()) <= 120);
         sizes[goods.nameBytes()] = written.size();
     }
-    TFormPelvarin05 sheet(toolkit::BaseFolder::open(QFile::encodeName(folder).toStdString()));
+    QCOMPARE(prep::menuFolder(), folder);
+    TFormPelvarin05 sheet(toolkit::BaseFolder::open(QFile::encodeName(prep::menuFolder()).toStdString()));
     bool listed = false;
     for (int i = 0; i < sheet.ComboBoxKauMonoShurui->count(); ++i)
         listed = listed || sheet.ComboBoxKauMonoShurui->itemText(i) == u"どうぶつ"_s;
