@@ -1,8 +1,9 @@
 // The preparation window on real data folders: saving what was read gives
 // the same bytes, one edit changes one line, a kind made from photos shows on
 // the window program's sheet, names and prices are checked as typed, removed
-// kinds go to the trash, a failed save leaves every file as it was, and a
-// spreadsheet's list reads alike in both encodings.
+// kinds go to the trash, a failed save leaves every file as it was, a
+// spreadsheet's list reads alike in both encodings, a picture there already
+// is replaced only when asked, and the check after a save offers its fixes.
 
 #include "UnitPelvarin05.h"
 #include "generation/Clock.h"
@@ -23,6 +24,8 @@
 #include "toolkit/KindSelector.h"
 #include "toolkit/ScreenDensity.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
@@ -234,6 +237,9 @@ private Q_SLOTS:
     void closingAsks();
     void dataFolderChoice();
     void controlsNamedAndReachable();
+    void existingPictureReplacedOnlyWhenAsked_data();
+    void existingPictureReplacedOnlyWhenAsked();
+    void missingCatalogueAndFixAfterSave();
 };
 
 void TestPrepWindow::roundTripKeepsEveryByte()
@@ -823,6 +829,163 @@ void TestPrepWindow::controlsNamedAndReachable()
     for (QWidget *control : controls)
         QVERIFY2(reached.contains(control), qPrintable(QString::fromLatin1(control->metaObject()->className()) + u' '
                                                       + control->objectName() + u' ' + control->accessibleName()));
+}
+
+// A picture there already under the name of goods being added is replaced
+// only when the teacher says so; cancelling adds nothing.
+void TestPrepWindow::existingPictureReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("keep") << u"今の絵を使う"_s << true << false;
+    QTest::newRow("replace") << u"置き換える"_s << true << true;
+    QTest::newRow("cancel") << u"Cancel"_s << false << false;
+}
+
+void TestPrepWindow::existingPictureReplacedOnlyWhenAsked()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, added);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/data"_s;
+    const auto window = openCopy(folder);
+    // A picture no goods of the kind uses yet.
+    const QString existing = folder + u"/買う物/くだもの/かき.bmp"_s;
+    QVERIFY(QFile::copy(folder + u"/買う物/くだもの/りんご.bmp"_s, existing));
+    const QByteArray oldPicture = fileBytes(existing);
+    const QString photo = dir.path() + u"/かき.png"_s;
+    QFile png(photo);
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(encoded(drawing(100, 60, Qt::darkYellow), "png"));
+    png.close();
+
+    prep::GoodsPage &page = window->goodsPage();
+    page.showKind(kindNamed(window->document(), u"くだもの"_s), 0);
+    const std::size_t before = page.currentKind()->goods.size();
+    QSignalSpy ended(&page, &prep::GoodsPage::importEnded);
+    {
+        DialogAnswerer answerer({[answer](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (!box)
+                qFatal("not a message box");
+            if (answer == u"Cancel") {
+                box->button(QMessageBox::Cancel)->click();
+                return;
+            }
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text().remove(u'&').startsWith(answer)) {
+                    button->click();
+                    return;
+                }
+            }
+            qFatal("no button %s", qPrintable(answer));
+        }});
+        page.addPictures({photo});
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(answerer.texts().size(), 1);
+        QVERIFY2(answerer.texts().front().contains(u"かき"_s), qPrintable(answerer.texts().front()));
+    }
+    if (added)
+        QVERIFY(ended.wait(20000));
+    QCOMPARE(page.currentKind()->goods.size(), before + (added ? 1 : 0));
+    QCOMPARE(window->document().hasUnsavedChanges(), added);
+    if (added) {
+        auto *table = window->findChild<QTableView *>(u"goods"_s);
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex name = table->model()->index(row, prep::GoodsTableModel::NameColumn);
+            if (name.data().toString() == u"かき"_s)
+                QVERIFY(table->model()->setData(table->model()->index(row, prep::GoodsTableModel::PriceColumn),
+                                                u"300"_s));
+        }
+    }
+    QVERIFY(saveAndCheck(*window));
+    QVERIFY2(window->findings().empty(), qPrintable(firstFinding(*window)));
+    const QByteArray newPicture = fileBytes(existing);
+    QCOMPARE(newPicture == oldPicture, !replaced);
+    if (replaced) {
+        // A 24-bit bitmap of the new picture's shape.
+        QCOMPARE(newPicture.left(2), QByteArray("BM"));
+        QCOMPARE(int(uchar(newPicture[28])), 24);
+        const QImage picture(existing);
+        QCOMPARE(picture.width() * 60, picture.height() * 100);
+    }
+    QCOMPARE(toolkit::fromCp932(fileBytes(folder + u"/買う物/くだもの.csv"_s).toStdString()).contains(u"かき,300"_s),
+             added);
+}
+
+// A kind the kinds file lists without a catalogue is shown as such; a
+// catalogue with line feeds alone, read as its lines, is saved with CR LF
+// and nothing else changed; a picture in another format is found by the
+// check after the save and mended by the one click of its fix.
+void TestPrepWindow::missingCatalogueAndFixAfterSave()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/data"_s;
+    copySampleInto(folder);
+    const QString kindsFile = folder + u"/買う物/買う物の種類.txt"_s;
+    QFile kinds(kindsFile);
+    QVERIFY(kinds.open(QIODevice::Append));
+    kinds.write(testing::sjBytes(u"ないもの\r\n"_s));
+    kinds.close();
+    const QString csv = folder + u"/買う物/やさい.csv"_s;
+    const QByteArray crlf = fileBytes(csv);
+    QVERIFY(crlf.contains("\r\n"));
+    QFile lf(csv);
+    QVERIFY(lf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lf.write(QByteArray(crlf).replace("\r\n", "\n"));
+    lf.close();
+    const QString bitmap = folder + u"/買う物/くだもの/りんご.bmp"_s;
+    const QString png = folder + u"/買う物/くだもの/りんご.png"_s;
+    QVERIFY(QImage(bitmap).save(png, "PNG"));
+    QVERIFY(QFile::remove(bitmap));
+
+    prep::PrepWindow window;
+    QVERIFY(window.openFolder(folder));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *list = window.findChild<QAbstractItemView *>(u"kinds"_s);
+    QVERIFY(list);
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        shown.append(list->model()->index(row, 0).data().toString());
+    QVERIFY2(shown.contains(u"ないもの（品物表がありません）"_s), qPrintable(shown.join(u' ')));
+    prep::Kind *vegetables = kindNamed(window.document(), u"やさい"_s);
+    window.document().ensureLoaded(*vegetables);
+    QCOMPARE(vegetables->goods.size(), std::size_t(crlf.count("\r\n")));
+
+    QVERIFY(saveAndCheck(window));
+    QCOMPARE(fileBytes(csv), crlf);
+    QStringList found;
+    bool pictureFix = false;
+    for (const prep::Problem &problem : window.findings()) {
+        found.append(problem.file + u": "_s + problem.message);
+        QVERIFY2(!problem.file.endsWith(u"やさい.csv"_s), qPrintable(problem.message));
+        pictureFix = pictureFix || (problem.fix != prep::FixKind::None && problem.fixTarget.contains(u"りんご"_s));
+    }
+    QVERIFY2(pictureFix, qPrintable(found.join(u'\n')));
+    auto *fix = window.findChild<QPushButton *>(u"fix"_s);
+    QVERIFY(fix && fix->isEnabled());
+    QSignalSpy checked(&window, &prep::PrepWindow::checkFinished);
+    {
+        DialogAnswerer answerer;
+        answerer.setFallback([](QWidget *dialog) {
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(fix, Qt::LeftButton);
+        QCOMPARE(answerer.texts().size(), 1);
+        QVERIFY2(answerer.texts().front().contains(u"りんご"_s), qPrintable(answerer.texts().front()));
+    }
+    QVERIFY(checked.wait(20000));
+    const QByteArray mended = fileBytes(bitmap);
+    QCOMPARE(mended.left(2), QByteArray("BM"));
+    QCOMPARE(int(uchar(mended[28])), 24);
+    QVERIFY(QFileInfo::exists(png));
+    // Only the kind without catalogue is left, which no fix mends.
+    QCOMPARE(window.findings().size(), std::size_t(1));
+    QVERIFY(window.findings().front().message.contains(u"ないもの"_s));
+    QVERIFY(!fix->isEnabled());
 }
 
 PELVARIN_TEST_MAIN_ON_SCREEN(TestPrepWindow, 144)
