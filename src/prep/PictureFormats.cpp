@@ -7,6 +7,9 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace prep {
 
 namespace {
@@ -53,22 +56,74 @@ QImage readUprightOnWhite(const QByteArray &bytes, QString &error)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    const QImage read = readUpright(reader, error);
+    return read.isNull() ? QImage() : onWhite(read);
+}
+
+QImage readUpright(QImageReader &reader, QString &error)
+{
     reader.setAutoTransform(true);
-    const QImage read = reader.read();
-    if (read.isNull()) {
+    QImage read = reader.read();
+    if (read.isNull())
         error = reader.errorString();
-        return QImage();
-    }
-    if (!read.hasAlphaChannel())
-        return read.convertToFormat(QImage::Format_RGB32);
-    QImage flat(read.size(), QImage::Format_RGB32);
-    flat.setDotsPerMeterX(read.dotsPerMeterX());
-    flat.setDotsPerMeterY(read.dotsPerMeterY());
+    return read;
+}
+
+QImage onWhite(const QImage &picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(picture.dotsPerMeterX());
+    flat.setDotsPerMeterY(picture.dotsPerMeterY());
     flat.fill(Qt::white);
     QPainter painter(&flat);
-    painter.drawImage(0, 0, read);
+    painter.drawImage(0, 0, picture);
     painter.end();
     return flat;
+}
+
+QString knownFormatOf(std::string_view head)
+{
+    const auto begins = [head](std::string_view signature) {
+        return head.substr(0, signature.size()) == signature;
+    };
+    using namespace std::string_view_literals;
+    if (begins("\xFF\x0A"sv) || begins("\0\0\0\x0CJXL \r\n\x87\n"sv))
+        return QStringLiteral("JPEG XL");
+    if (begins("\0\0\0\x0CjP  \r\n\x87\n"sv) || begins("\xFF\x4F\xFF\x51"sv))
+        return QStringLiteral("JPEG 2000");
+    if (begins("8BPS"sv))
+        return QStringLiteral("PSD");
+    if (begins("%PDF-"sv))
+        return QStringLiteral("PDF");
+    // An ISO base media file: its first box, "ftyp", lists the brands the
+    // file keeps to: the major brand, a version, then the compatible ones.
+    if (head.size() < 16 || head.substr(4, 4) != "ftyp"sv)
+        return QString();
+    const std::size_t boxSize = (std::size_t(std::uint8_t(head[0])) << 24)
+        | (std::size_t(std::uint8_t(head[1])) << 16) | (std::size_t(std::uint8_t(head[2])) << 8)
+        | std::size_t(std::uint8_t(head[3]));
+    const std::size_t end = std::min(head.size(), boxSize < 16 ? std::size_t(16) : boxSize);
+    bool avif = false;
+    bool heic = false;
+    bool heif = false;
+    for (std::size_t at = 8; at + 4 <= end; at += 4) {
+        if (at == 12)
+            continue;
+        const std::string_view brand = head.substr(at, 4);
+        avif = avif || brand == "avif"sv || brand == "avis"sv;
+        heic = heic || brand == "heic"sv || brand == "heix"sv || brand == "heim"sv || brand == "heis"sv
+            || brand == "hevc"sv || brand == "hevx"sv || brand == "hevm"sv || brand == "hevs"sv;
+        heif = heif || brand == "mif1"sv || brand == "msf1"sv || brand == "miaf"sv;
+    }
+    if (avif)
+        return QStringLiteral("AVIF");
+    if (heic)
+        return QStringLiteral("HEIC");
+    if (heif)
+        return QStringLiteral("HEIF");
+    return QString();
 }
 
 QByteArray bitmap24File(const QImage &picture)

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+class QImageReader;
+
 namespace prep {
 
 // Takes a picture file's bytes; gives the name of the format Qt reads them as
@@ -28,6 +30,24 @@ QStringList picturesNamedLike(const QString &bitmapPath);
 // picture of 32 bits a pixel without alpha, or a null picture with the
 // reader's reason in error. Raises only std::bad_alloc.
 QImage readUprightOnWhite(const QByteArray &bytes, QString &error);
+
+// Takes a reader on a picture, set up as the caller wants (a scaled size, for
+// one); reads the picture turned upright by a photo's orientation tag. Gives
+// it as the reader decodes it, or a null picture with the reader's reason in
+// error. Raises only std::bad_alloc.
+QImage readUpright(QImageReader &reader, QString &error);
+
+// Takes a picture; gives it with its transparency laid on white: 32 bits a
+// pixel without alpha (QImage::Format_RGB32), of the same size and
+// resolution. Raises only std::bad_alloc.
+QImage onWhite(const QImage &picture);
+
+// Takes the first bytes of a file (32 are enough); gives the usual name of
+// the picture format they begin, among formats that Qt may have no reader
+// for: "HEIC" and "HEIF" (photos of many phones), "AVIF", "JPEG XL",
+// "JPEG 2000", "PSD" (Photoshop), "PDF"; an empty text for any other bytes.
+// Raises only std::bad_alloc.
+QString knownFormatOf(std::string_view head);
 
 // Takes a picture without alpha; gives the bytes of a Windows bitmap file of
 // it with 24 bits a pixel, the 40-byte info header and no compression.

@@ -1,10 +1,16 @@
-// pelvarin05-prep: checks a data folder before a lesson (--check) and mends
-// what is safe and mechanical (--fix).
+// pelvarin05-prep: the preparation window, where teachers make kinds of
+// their own goods (without options); checks a data folder before a lesson
+// (--check) and mends what is safe and mechanical (--fix).
 
+#include "ApplicationIcon.h"
 #include "prep/DataCheck.h"
 #include "prep/DataFixes.h"
+#include "prep/PrepWindow.h"
+#include "toolkit/ApplicationSetup.h"
+#include "toolkit/ApplicationTitle.h"
 #include "toolkit/Console.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -66,19 +72,20 @@ Options parseOptions(int argc, char **argv)
         options.usageError =
             byLocale(QStringLiteral("余分な引数 %1"), QStringLiteral("unexpected argument %1"))
                 .arg(QString::fromLocal8Bit(argv[optind]));
-    else if (!options.check && !options.fix)
-        options.usageError = byLocale(QStringLiteral("--check か --fix を指定してください"),
-                                      QStringLiteral("give --check or --fix"));
     return options;
 }
 
 QString helpText()
 {
     return byLocale(QStringLiteral(
-                        R"(使い方: pelvarin05-prep --check [フォルダー]
+                        R"(使い方: pelvarin05-prep [フォルダー]
+        pelvarin05-prep --check [フォルダー]
         pelvarin05-prep --fix [フォルダー]
-データフォルダー「買う物」を、ペルバリンのウィンドウが読むのと同じ決まりで読み、
-授業の前に困ることをすべて、1 行に 1 つずつ、ファイルと行の番号を付けて示します。
+オプションなしでは、準備のウィンドウを開きます。種類と品物（絵・名前・値段）を
+作って変え、シートの見本を見て、保存します。
+--check と --fix は、データフォルダー「買う物」を、ペルバリンのウィンドウが読むのと
+同じ決まりで読み、授業の前に困ることをすべて、1 行に 1 つずつ、ファイルと行の番号を
+付けて示します。
 
   --check    調べて示すだけで、何も変えない
   --fix      調べたあと、安全に直せるものを、何をするか示してから直す:
@@ -94,11 +101,15 @@ QString helpText()
 2 使い方の誤り。
 )"),
                     QStringLiteral(
-                        R"(Usage: pelvarin05-prep --check [FOLDER]
+                        R"(Usage: pelvarin05-prep [FOLDER]
+       pelvarin05-prep --check [FOLDER]
        pelvarin05-prep --fix [FOLDER]
-Reads the data folder "買う物" by the rules the Pelvarin window reads it by and
-lists every problem a lesson would run into, one a line, with its file and
-line number.
+Without options, opens the preparation window, where kinds and their goods
+(picture, name, price) are made and changed, a sample sheet is shown, and the
+data folder is saved.
+--check and --fix read the data folder "買う物" by the rules the Pelvarin window
+reads it by and list every problem a lesson would run into, one a line, with its
+file and line number.
 
   --check    check and list; change nothing
   --fix      check, then say what is safe and mechanical to mend and do it:
@@ -213,6 +224,27 @@ int run(const Options &options)
     return summary(problems);
 }
 
+// The preparation window, on the folder given or else the one the menu's
+// window program uses.
+int runWindow(char **argv, const QString &given)
+{
+    // Qt's own options (-platform, -style) are Qt's; the folder was taken.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    toolkit::prepareApplication(application);
+    const QString caption = QStringLiteral("ペルバリン 準備");
+    toolkit::setApplicationTitle(caption);
+    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setDesktopFileName(QString::fromUtf16(DesktopEntryId) + QStringLiteral("-prep"));
+    prep::PrepWindow window;
+    window.show();
+    if (given.isEmpty())
+        window.openStartFolder();
+    else
+        window.openFolder(folderToCheck(given));
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -234,6 +266,8 @@ int main(int argc, char *argv[])
         writeLine(stdout, QStringLiteral("%1 %2").arg(Program, QStringLiteral(PELVARIN_VERSION)));
         return NoProblem;
     }
+    if (!options.check && !options.fix)
+        return runWindow(argv, options.folder);
     // The image readers are Qt's plug-ins, which the application object finds.
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);

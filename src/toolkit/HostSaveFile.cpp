@@ -147,6 +147,12 @@ void HostSaveFile::write(std::string_view bytes)
     }
 }
 
+void HostSaveFile::flush()
+{
+    if (m_flushOnCommit && ::fsync(m_descriptor) != 0)
+        fail(errno);
+}
+
 void HostSaveFile::commit()
 {
     if (m_flushOnCommit && ::fsync(m_descriptor) != 0)

@@ -51,6 +51,13 @@ public:
     // what was written before.
     void write(std::string_view bytes);
 
+    // Puts what was written so far on disk (not for a device or a pipe), so
+    // that a failure to do so comes before any file of a set is replaced;
+    // commit then needs only to close and rename. Raises EInOutError when
+    // the flush fails; the temporary file is then removed and the target
+    // stays as it was.
+    void flush();
+
     // Puts what was written on disk (not for a device or a pipe), closes the
     // file and lets it replace the target (a new file where there was none).
     // Raises EInOutError when the flush, the close or the replacement fails;

@@ -53,6 +53,7 @@ launcher=$prefix/bin/pelvarin05
 program=$prefix/libexec/pelvarin05/Pelvarin05
 sample=$prefix/share/pelvarin05
 entry=$prefix/share/applications/$id.desktop
+prep_entry=$prefix/share/applications/$id-prep.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 
 # --- files -------------------------------------------------------------------
@@ -62,7 +63,7 @@ done
 for f in "$prefix/bin/pelvarin05-prep" "$prefix/libexec/pelvarin05/pelvarin05-prep"; do
     [ -x "$f" ] || fail "not an installed program: $f"
 done
-for f in "$entry" "$metainfo" "$sample/買う物/買う物の種類.txt" "$sample/買う物/いろいろ.csv" \
+for f in "$entry" "$prep_entry" "$metainfo" "$sample/買う物/買う物の種類.txt" "$sample/買う物/いろいろ.csv" \
          "$prefix/share/man/man1/pelvarin05.1" "$prefix/share/man/ja/man1/pelvarin05.1" \
          "$prefix/share/man/man1/pelvarin05-prep.1" "$prefix/share/man/ja/man1/pelvarin05-prep.1" \
          "$prefix/share/icons/hicolor/scalable/apps/$id.svg"; do
@@ -103,6 +104,12 @@ exec_path=${exec_path%\"}
 [ "\"$exec_path\"" = "$exec_line" ] && [ "$exec_path" = "$launcher" ] ||
     fail "Exec=$exec_line does not name the installed launcher"
 
+# The preparation window's own entry starts its launcher.
+if desktop-file-validate "$prep_entry"; then pass "desktop-file-validate (prep)"; else fail "desktop-file-validate (prep)"; fi
+[ "$(sed -n 's/^Name\[ja\]=//p' "$prep_entry")" = "ペルバリン 準備" ] || fail "the preparation entry's Name[ja] is not ペルバリン 準備"
+[ "$(sed -n 's/^Exec=//p' "$prep_entry")" = "\"$prefix/bin/pelvarin05-prep\"" ] ||
+    fail "the preparation entry's Exec does not name its launcher"
+
 if command -v man >/dev/null 2>&1; then
     for page in pelvarin05 pelvarin05-prep; do
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
@@ -124,6 +131,19 @@ out=$(cd "$work/caller" && env -i PATH="$PATH" LANG=C.UTF-8 HOME="$check_home" "
 [ $? -eq 0 ] && [ "$out" = "Checking $work/caller/copy
 No problems found." ] && pass "pelvarin05-prep takes a relative folder" ||
     fail "pelvarin05-prep --check copy: $out"
+
+# A folder chosen for the menu (the choice file) comes first; a chosen folder
+# without 買う物 falls back as if there were no choice.
+mkdir -p "$check_home/.config/pelvarin05"
+printf '%s\n' "$work/caller/copy" >"$check_home/.config/pelvarin05/data-folder"
+out=$(cd "$work/caller" && env -i PATH="$PATH" LANG=C.UTF-8 HOME="$check_home" "$prefix/bin/pelvarin05-prep" --check 2>&1)
+[ "$(echo "$out" | head -n 1)" = "Checking $work/caller/copy" ] && pass "the launcher takes the chosen folder" ||
+    fail "the launcher does not take the chosen folder: $out"
+printf '%s\n' "$work/caller" >"$check_home/.config/pelvarin05/data-folder"
+out=$(cd "$work/caller" && env -i PATH="$PATH" LANG=C.UTF-8 HOME="$check_home" "$prefix/bin/pelvarin05-prep" --check 2>&1)
+[ "$(echo "$out" | head -n 1)" = "Checking $sample" ] && pass "a chosen folder without 買う物 falls back" ||
+    fail "a chosen folder without 買う物 does not fall back: $out"
+rm -r "$check_home/.config"
 
 # --- starting the installed program -----------------------------------------
 mkdir -m 700 "$work/runtime"
@@ -233,6 +253,43 @@ copy_data "$home/.local/share/pelvarin05"
 start "own copy in ~/.local/share" "$home/.local/share/pelvarin05" "$home"
 start "relative XDG_DATA_HOME ignored" "$home/.local/share/pelvarin05" "$home" "relative/data"
 start "empty XDG_DATA_HOME ignored" "$home/.local/share/pelvarin05" "$home" ""
+
+# The preparation window from its own entry: with no folder of one's own it
+# comes up as "ペルバリン 準備", run by the installed program in the sample
+# data, and offers a copy (no box: the offer is in the window).
+prep_exec=$(sed -n 's/^Exec=//p' "$prep_entry")
+prep_exec=${prep_exec#\"}
+prep_exec=${prep_exec%\"}
+home="$work/home 'three'"
+mkdir -p "$home"
+env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    XDG_RUNTIME_DIR="$work/runtime" "$prep_exec" >"$work/prep.log" 2>&1 &
+pid=$!
+window=
+tries=0
+while [ -z "$window" ] && [ $tries -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    tries=$((tries + 1))
+    window=$(visible_windows '^ペルバリン 準備$' | head -n 1)
+done
+if [ -z "$window" ]; then
+    cat "$work/prep.log" >&2
+    fail "preparation window: no window ペルバリン 準備"
+else
+    before=$failures
+    [ "$(DISPLAY=$display xdotool getwindowpid "$window")" = "$pid" ] ||
+        fail "preparation window: the window is not the launched process's"
+    [ "$(readlink "/proc/$pid/exe")" = "$prefix/libexec/pelvarin05/pelvarin05-prep" ] ||
+        fail "preparation window: the process runs $(readlink "/proc/$pid/exe")"
+    [ "$(readlink "/proc/$pid/cwd")" = "$sample" ] ||
+        fail "preparation window: runs in $(readlink "/proc/$pid/cwd"), not $sample"
+    idle "$pid"
+    [ "$(visible_windows '^ペルバリン 準備$' | wc -l)" -eq 1 ] || fail "preparation window: a box came up at the start"
+    [ ! -e "$home/.local/share/pelvarin05" ] || fail "preparation window: made the own folder unasked"
+    [ $failures -eq "$before" ] && pass "preparation window: runs in $sample"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 
 if [ $failures -ne 0 ]; then
     echo "install-tree: $failures failed" >&2

@@ -464,14 +464,13 @@ void TestPrep::usage_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("no action") << QStringList{} << 2 << QString() << u"give --check or --fix"_s;
     QTest::newRow("unknown option") << QStringList{u"--check"_s, u"--quick"_s} << 2 << QString()
                                     << u"--quick"_s;
     QTest::newRow("two folders") << QStringList{u"--check"_s, u"a"_s, u"b"_s} << 2 << QString()
                                  << u"unexpected argument b"_s;
     QTest::newRow("no such folder") << QStringList{u"--check"_s, u"nowhere"_s} << 2 << QString()
                                     << u"there is no folder"_s;
-    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: pelvarin05-prep --check [FOLDER]"_s
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: pelvarin05-prep [FOLDER]\n       pelvarin05-prep --check [FOLDER]"_s
                           << QString();
     QTest::newRow("version") << QStringList{u"--version"_s} << 0 << u"pelvarin05-prep "_s << QString();
 }
