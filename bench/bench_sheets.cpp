@@ -42,13 +42,12 @@ void makeSet(sheets::SheetMaker &maker, int count, const std::function<void(int)
     QTemporaryFile file;
     if (!file.open())
         qFatal("no temporary file");
-    sheets::SheetDocument document(&file, QPageSize(QPageSize::A4), QStringLiteral("ペルバリン"));
+    sheets::SheetDocument document(&file, sheets::filePageSetup(QPageSize(QPageSize::A4)), QStringLiteral("ペルバリン"));
     for (int i = 0; i < count; ++i)
         document.addPage(maker.sheet(sheets::sheetSeed(1000, std::uint64_t(i))), QStringLiteral("No."));
     for (int i = 0; i < count; ++i) {
         QImage key = maker.sheet(sheets::sheetSeed(1000, std::uint64_t(i)));
-        std::vector<sheets::UncountedPrice> uncounted;
-        maker.writeAnswers(key, uncounted);
+        maker.writeAnswers(key, sheets::sheetKey(maker.report()));
         document.addPage(key, QStringLiteral("No."));
         if (perSheet)
             perSheet(i + 1);

@@ -2,13 +2,13 @@
 // same steps noted and ending at its first paint (see FirstPaint.h); run by
 // bench_startup. With the argument "--japanese" the label shows a Japanese
 // caption in the window's font (the sheet font at the window's 12 pixels,
-// where the substitutes toolkit::prepareApplication names stand in for it)
-// and is as large as the window's client area (1036 x 767 at 96 dots per
+// its family chosen as the program chooses it) and is as large as the window's client area (1036 x 767 at 96 dots per
 // inch), the floor of the window's memory: the fonts and text shaping every
 // Japanese window needs, and the raster that holds what a window of that
 // size shows.
 
 #include "FirstPaint.h"
+#include "toolkit/SheetFont.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,12 +24,7 @@ int main(int argc, char *argv[])
     bench::stamp("prepared");
     QLabel label(QStringLiteral("Pelvarin05"));
     if (japanese) {
-        const QString family = QString::fromUtf16(u"ＭＳ ゴシック");
-        QFont::insertSubstitutions(family, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
-        QFont font(family);
-        font.setPixelSize(12);
-        font.setStyleHint(QFont::TypeWriter);
-        label.setFont(font);
+        label.setFont(toolkit::sheetFont(12));
         label.setText(QStringLiteral("何円払えばいいでしょう。"));
         label.resize(1036, 767);
     }

@@ -1,12 +1,14 @@
 #include "UnitPelvarin05.h"
 
 #include "ApplicationIcon.h"
+#include "common/Messages.h"
 #include "common/MulDiv.h"
 #include "generation/Placement.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/ComponentRegistry.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/EventGuard.h"
 #include "toolkit/FocusHandOver.h"
 #include "toolkit/KeyboardNavigator.h"
@@ -33,6 +35,17 @@ namespace {
 constexpr int LayoutTextHeight = 12;
 constexpr QPoint OuterPosition(0, 1);
 constexpr QSize OuterSize(1036, 767);
+
+// Tells once per start of the program that no installed font draws Japanese:
+// the sheet, the buttons and the failure reports show empty boxes then.
+void reportMissingJapaneseFont()
+{
+    static bool reported = false;
+    if (reported || toolkit::sheetTypeface().japanese)
+        return;
+    reported = true;
+    toolkit::showFailureReport(common::messages::NoJapaneseFont);
+}
 } // namespace
 
 TFormPelvarin05::TFormPelvarin05(toolkit::BaseFolder base)
@@ -49,6 +62,7 @@ TFormPelvarin05::TFormPelvarin05(toolkit::BaseFolder base)
 
     buildLayout();
     wireEvents();
+    reportMissingJapaneseFont();
     toolkit::runGuarded([this] { FormCreate(this); });
 }
 

@@ -1,34 +1,44 @@
 #include "sheets/PrintSubmit.h"
 
-#include "common/Failure.h"
 #include "common/Messages.h"
-#include "toolkit/Cp932.h"
-#include "toolkit/PrintServiceAccess.h"
+#include "sheets/SheetFailure.h"
 
 #include <QFile>
-#include <QLibrary>
+#include <QSizeF>
+
+#include <cmath>
+
+#include <cups/cups.h>
 
 namespace sheets {
 
-void submitPrintJob(const QString &queue, const QString &pdfFile, const QString &title)
+QString mediaName(const QPageSize &paper)
 {
-    // The service's client library, as Qt's print support loads it.
-    using PrintFile = int (*)(const char *name, const char *filename, const char *title, int numOptions,
-                              void *options);
-    static QLibrary library(QStringLiteral("cups"), 2);
-    const auto printFile = reinterpret_cast<PrintFile>(library.resolve("cupsPrintFile"));
+    const QSizeF size = paper.size(QPageSize::Millimeter);
+    // Sizes in hundredths of a millimetre.
+    const pwg_media_t *media =
+        pwgMediaForSize(int(std::lround(size.width() * 100)), int(std::lround(size.height() * 100)));
+    if (media && media->pwg)
+        return QString::fromLatin1(media->pwg);
+    return paper.key();
+}
 
-    std::string message = common::messages::JobRefused;
-    if (!printFile)
-        throw EPrinter(message + "\n" + toolkit::toCp932(library.errorString()));
-    const int job = printFile(queue.toUtf8().constData(), QFile::encodeName(pdfFile).constData(),
-                              title.toUtf8().constData(), 0, nullptr);
+int submitPrintJob(const QString &queue, const QString &pdfFile, const QString &title, const QPageSize &paper)
+{
+    const QByteArray media = mediaName(paper).toUtf8();
+    cups_option_t *options = nullptr;
+    int count = 0;
+    count = cupsAddOption("media", media.constData(), count, &options);
+    count = cupsAddOption("sides", "one-sided", count, &options);
+    count = cupsAddOption("print-scaling", "none", count, &options);
+    const int job = cupsPrintFile(queue.toUtf8().constData(), QFile::encodeName(pdfFile).constData(),
+                                  title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
     if (job <= 0) {
-        const toolkit::ServiceStatus status = toolkit::lastServiceStatus();
-        if (!status.text.isEmpty())
-            message += "\n" + toolkit::toCp932(status.text);
-        throw EPrinter(message);
+        SheetFailure refused = SheetFailure::fromWindow(common::messages::JobRefused, queue);
+        throw SheetFailure(refused.message(), refused.file(), QString::fromUtf8(cupsLastErrorString()));
     }
+    return job;
 }
 
 } // namespace sheets

@@ -1,7 +1,8 @@
 #include "sheets/SheetDocument.h"
 
 #include "output/FitToPage.h"
-#include "toolkit/ApplicationSetup.h"
+#include "toolkit/SheetFont.h"
+#include "toolkit/SheetText.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -24,12 +25,30 @@ void keepPageMemory()
 #endif
 }
 
-SheetDocument::SheetDocument(QIODevice *device, const QPageSize &paper, const QString &title)
+void drawPage(QPainter &painter, const QRect &area, int dotsPerInch, const QImage &sheet, const QString &line)
+{
+    const int width = area.width();
+    const int height = area.height();
+    const int band = int(std::lround(BandPoints * dotsPerInch / 72.0));
+    const output::PrintedSize size = output::fitToPage(sheet.width(), sheet.height(), width, height - band);
+    painter.save();
+    painter.translate(area.topLeft());
+    if (size.width > 0 && size.height > 0) {
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        painter.drawImage(QRect(0, 0, size.width, size.height), sheet);
+    }
+    // The line in the sheet's font, its character height centred in the band.
+    const QFont font = toolkit::sheetFont(band * 4 / 5);
+    const int top = height - band + (band - font.pixelSize()) / 2;
+    painter.setPen(Qt::black);
+    toolkit::drawSheetText(painter, font, QPoint(0, top + toolkit::sheetBaseline(font, line, font.pixelSize())), line);
+    painter.restore();
+}
+
+SheetDocument::SheetDocument(QIODevice *device, const PageSetup &page, const QString &title)
     : m_writer(device)
 {
-    const qreal margin = PageMarginMillimetres;
-    m_writer.setPageLayout(QPageLayout(paper, QPageLayout::Landscape, QMarginsF(margin, margin, margin, margin),
-                                       QPageLayout::Millimeter));
+    m_writer.setPageLayout(QPageLayout(page.paper, QPageLayout::Landscape, page.margins, QPageLayout::Millimeter));
     m_writer.setTitle(title);
     m_writer.setCreator(QStringLiteral("pelvarin05-sheets"));
 }
@@ -49,19 +68,8 @@ bool SheetDocument::addPage(const QImage &sheet, const QString &line)
         return false;
     }
     ++m_pages;
-
     // (0, 0) is the printable area's top-left corner, inside the margins.
-    const int width = m_writer.width();
-    const int height = m_writer.height();
-    const int band = int(std::lround(BandPoints * m_writer.resolution() / 72.0));
-    const output::PrintedSize size = output::fitToPage(sheet.width(), sheet.height(), width, height - band);
-    if (size.width > 0 && size.height > 0) {
-        m_painter.setRenderHint(QPainter::LosslessImageRendering);
-        m_painter.drawImage(QRect(0, 0, size.width, size.height), sheet);
-    }
-    m_painter.setFont(toolkit::sheetFont(band * 4 / 5));
-    m_painter.setPen(Qt::black);
-    m_painter.drawText(QRect(0, height - band, width, band), Qt::AlignLeft | Qt::AlignVCenter, line);
+    drawPage(m_painter, QRect(0, 0, m_writer.width(), m_writer.height()), m_writer.resolution(), sheet, line);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 // The pages of a sheet set as a PDF document, written page by page.
 
-#include <QPageSize>
+#include "sheets/PageSetup.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
@@ -12,8 +13,6 @@ class QImage;
 
 namespace sheets {
 
-// The margin around every page, in millimetres.
-constexpr qreal PageMarginMillimetres = 10;
 // The band at the bottom of the printable area that carries the page's line,
 // in points.
 constexpr qreal BandPoints = 10;
@@ -25,16 +24,23 @@ constexpr qreal BandPoints = 10;
 // process: call once, before the first page. Raises nothing.
 void keepPageMemory();
 
+// Draws a page of a set on the painter: the sheet image fitted into the area
+// above the band from its top-left corner as the window's print fits it, its
+// pixels kept exactly, and the line in the band at the bottom of the area.
+// The area is the page within its margins, in the painter's pixels, of
+// which an inch holds dotsPerInch. Raises nothing.
+void drawPage(QPainter &painter, const QRect &area, int dotsPerInch, const QImage &sheet, const QString &line);
+
 class SheetDocument {
 public:
     // Takes the open device the PDF goes to (which must outlive the document),
-    // the paper, turned to landscape, and the document title.
-    SheetDocument(QIODevice *device, const QPageSize &paper, const QString &title);
+    // the page (its paper turned to landscape, with its margins) and the
+    // document title.
+    SheetDocument(QIODevice *device, const PageSetup &page, const QString &title);
     ~SheetDocument();
 
-    // Adds a page: the sheet image fitted into the printable area above the
-    // band from its top-left corner as the window's print fits it, its pixels
-    // kept exactly, and the line in the band. Whether the page could be drawn.
+    // Adds a page as drawPage draws it within the margins. Whether the page
+    // could be begun.
     bool addPage(const QImage &sheet, const QString &line);
     // Ends the document; whether all of it was written.
     bool finish();

@@ -21,6 +21,7 @@ struct SheetOptions {
     bool print = false;                  // the default printer
     QString printer;                     // a named queue, or empty
     std::optional<QPageSize> paper;      // nothing: A4 for a file, the queue's own for a printer
+    bool listKinds = false;              // list the kinds of the data folder
     bool help = false;
     bool version = false;
 };
@@ -34,7 +35,7 @@ struct ParsedOptions {
 // separate value, the short forms -n, -o and -P); gives the options, or the
 // one-line reason the command line is not good: an unknown option, a value
 // out of range, a kind with characters that code page 932 lacks, no output
-// or more than one. Raises only std::bad_alloc.
+// or more than one (--list-kinds, --help and --version need none). Raises only std::bad_alloc.
 ParsedOptions parseOptions(int argc, char **argv);
 
 // The text of --help, in the language of the locale.

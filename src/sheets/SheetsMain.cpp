@@ -2,30 +2,22 @@
 // sheet for its seed, followed by their answer keys, as one PDF file or one
 // print job. Runs off the screen; nothing opens a window or a box.
 
-#include "common/Failure.h"
-#include "common/IoErrorMessages.h"
 #include "common/Messages.h"
 #include "generation/Clock.h"
-#include "sheets/PrintSubmit.h"
+#include "sheets/DataFolder.h"
+#include "sheets/SetMaker.h"
 #include "sheets/SheetDocument.h"
-#include "sheets/SheetMaker.h"
 #include "sheets/SheetOptions.h"
-#include "sheets/SheetSeeds.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/Console.h"
-#include "toolkit/Cp932.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/PrinterObject.h"
+#include "toolkit/SheetFont.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinterInfo>
-#include <QSaveFile>
-#include <QSet>
-#include <QTemporaryFile>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -37,18 +29,36 @@ using toolkit::byLocale;
 using toolkit::writeLine;
 
 const QString Program = QStringLiteral("pelvarin05-sheets");
-// The title of the document and of the print job: the window's caption.
-const QString Title = QStringLiteral("ペルバリン");
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
-// The line in the band of a page.
-QString pageLine(int number, int count, const QString &kind, std::uint32_t seed, bool key)
+// The signal that asked the program to stop (an interrupt from the terminal,
+// a termination, a hang-up), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStop(int signal) { stopSignal = signal; }
+
+// From now on, a signal that asks the program to stop ends the set after the
+// page being made instead of killing the program beside its temporary file.
+void stopBetweenPages()
 {
-    QString line = QStringLiteral("No. %1/%2   %3   seed %4").arg(number).arg(count).arg(kind).arg(seed);
-    if (key)
-        line += QStringLiteral("   答え");
-    return line;
+    struct sigaction action {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Cancels the set, says so, and ends the program by the signal that stopped
+// it, as it would have ended without stopping between pages.
+[[noreturn]] void stopNow(SetMaker &maker, int signal)
+{
+    maker.cancel();
+    writeLine(stderr, QStringLiteral("%1: %2").arg(Program, byLocale(QStringLiteral("中止しました。何も書いていません"),
+                                                                      QStringLiteral("stopped; nothing was written"))));
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 // "i/N" on standard error while it is a terminal.
@@ -64,63 +74,17 @@ public:
             std::fputc('\n', stderr);
         std::fflush(stderr);
     }
+    // Ends the line of the count before another line is written.
+    void interrupt(int done)
+    {
+        if (m_shown && done > 0 && done < m_total)
+            std::fputc('\n', stderr);
+    }
 
 private:
     int m_total;
     bool m_shown;
 };
-
-// Makes every page of the set into the document: the sheets, then their keys,
-// each key made again from its seed.
-void makePages(SheetMaker &maker, SheetDocument &document, const SheetOptions &options, std::uint32_t setSeed)
-{
-    const int keys = options.answers ? options.count : 0;
-    Progress progress(options.count + keys);
-    QSet<QPair<QString, QString>> named;
-    auto failWriting = [] { throw SheetFailure(common::ioErrorMessage(1117), QString()); };
-    for (int i = 0; i < options.count; ++i) {
-        const std::uint32_t seed = sheetSeed(setSeed, std::uint64_t(i));
-        if (!document.addPage(maker.sheet(seed), pageLine(i + 1, options.count, options.kind, seed, false)))
-            failWriting();
-        progress.step(i + 1);
-    }
-    for (int i = 0; i < keys; ++i) {
-        const std::uint32_t seed = sheetSeed(setSeed, std::uint64_t(i));
-        QImage key = maker.sheet(seed);
-        std::vector<UncountedPrice> uncounted;
-        maker.writeAnswers(key, uncounted);
-        for (const UncountedPrice &item : uncounted) {
-            if (named.contains({item.item, item.price}))
-                continue;
-            named.insert({item.item, item.price});
-            writeLine(stderr, byLocale(QStringLiteral("%1: %2: %3: 値段「%4」は数ではないので、合計を「?」にします"),
-                                       QStringLiteral("%1: %2: %3: the price \"%4\" is no number; the total shows \"?\""))
-                                  .arg(Program, options.kind, item.item, item.price));
-        }
-        if (!document.addPage(key, pageLine(i + 1, options.count, options.kind, seed, true)))
-            failWriting();
-        progress.step(options.count + i + 1);
-    }
-    if (!document.finish())
-        failWriting();
-}
-
-// The queue to print on, checked before anything is made.
-QString printQueue(const SheetOptions &options)
-{
-    if (!options.printer.isEmpty()) {
-        if (QPrinterInfo::printerInfo(options.printer).isNull())
-            throw SheetFailure(common::messages::InvalidPrinter, options.printer);
-        return options.printer;
-    }
-    toolkit::PrinterObject printer;
-    try {
-        printer.selectPrinterIfNone();
-    } catch (const Failure &failure) {
-        throw SheetFailure(failure.message(), QString());
-    }
-    return printer.printerName();
-}
 
 // The output file's path: a relative one is taken from the folder the program
 // was called in, which the installed launcher passes when it enters the data
@@ -133,50 +97,51 @@ QString outputPath(const QString &given)
     return QFileInfo(given).absoluteFilePath();
 }
 
+int listKinds()
+{
+    const DataFolder data = DataFolder::open(QDir::currentPath());
+    for (const QString &kind : dataKinds(data.base()))
+        writeLine(stdout, kind);
+    return Success;
+}
+
 int run(const SheetOptions &options)
 {
+    // Sheets no one could read are not made.
+    if (!toolkit::sheetTypeface().japanese)
+        throw SheetFailure::fromWindow(common::messages::NoJapaneseFont, QString());
+    SetRequest request;
+    request.kind = options.kind;
+    request.lower = options.lower;
+    request.upper = options.upper;
+    request.count = options.count;
     // The seed as the window takes it, before the clock is set to any sheet's.
-    const std::uint32_t setSeed = options.seed ? *options.seed : generation::millisecondsSinceMidnightUtc();
-    QString queue;
-    QPageSize paper = options.paper.value_or(QPageSize(QPageSize::A4));
-    if (options.output.isEmpty()) {
-        queue = printQueue(options);
-        const QPageSize own = QPrinterInfo::printerInfo(queue).defaultPageSize();
-        if (!options.paper && own.isValid())
-            paper = own;
-    }
+    request.seed = options.seed ? *options.seed : generation::millisecondsSinceMidnightUtc();
+    request.answers = options.answers;
+    request.paper = options.paper;
+    const SetDestination destination = !options.output.isEmpty() ? SetDestination::file(outputPath(options.output))
+                                                                 : SetDestination::printer(options.printer);
 
-    SheetMaker maker(options.kind, options.lower, options.upper);
-    if (!options.output.isEmpty()) {
-        // Written beside the file and put in its place only when complete.
-        const QString path = outputPath(options.output);
-        QSaveFile file(path);
-        // As the window's own files: a folder that is not there is code 3.
-        if (!file.open(QIODevice::WriteOnly))
-            throw SheetFailure(common::ioErrorMessage(QFileInfo(path).absoluteDir().exists() ? 5 : 3), path);
-        {
-            SheetDocument document(&file, paper, Title);
-            makePages(maker, document, options, setSeed);
+    SetMaker maker(request, destination, QDir::currentPath());
+    Progress progress(maker.pageCount());
+    std::size_t warned = 0;
+    while (maker.pagesMade() < maker.pageCount()) {
+        if (stopSignal) {
+            progress.interrupt(maker.pagesMade());
+            stopNow(maker, stopSignal);
         }
-        if (!file.commit())
-            throw SheetFailure(common::ioErrorMessage(1117), path);
-        return Success;
+        maker.addPage();
+        const std::vector<SetWarning> &warnings = maker.warnings().all();
+        if (warned < warnings.size())
+            progress.interrupt(maker.pagesMade());
+        for (; warned < warnings.size(); ++warned)
+            writeLine(stderr, QStringLiteral("%1: %2").arg(Program, warnings[warned].text()));
+        progress.step(maker.pagesMade());
     }
-
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pelvarin05-sheets-XXXXXX.pdf"));
-    if (!file.open())
-        throw SheetFailure(common::ioErrorMessage(5), file.fileTemplate());
-    {
-        SheetDocument document(&file, paper, Title);
-        makePages(maker, document, options, setSeed);
-    }
-    if (!file.flush())
-        throw SheetFailure(common::ioErrorMessage(1117), file.fileName());
-    try {
-        submitPrintJob(queue, file.fileName(), Title);
-    } catch (const Failure &failure) {
-        throw SheetFailure(failure.message(), queue);
-    }
+    if (stopSignal)
+        stopNow(maker, stopSignal);
+    const SetSummary summary = maker.finish();
+    writeLine(stderr, QStringLiteral("%1: %2").arg(Program, summary.text()));
     return Success;
 }
 
@@ -216,12 +181,15 @@ int main(int argc, char *argv[])
     toolkit::prepareApplication(application);
     keepPageMemory();
 
+    stopBetweenPages();
     try {
-        return run(options);
+        return options.listKinds ? listKinds() : run(options);
     } catch (const SheetFailure &failure) {
-        const QString message = toolkit::fromCp932(toolkit::withClosingPeriod(failure.message()));
-        writeLine(stderr, failure.file().isEmpty() ? QStringLiteral("%1: %2").arg(Program, message)
-                                                   : QStringLiteral("%1: %2: %3").arg(Program, failure.file(), message));
+        writeLine(stderr, failure.file().isEmpty()
+                              ? QStringLiteral("%1: %2").arg(Program, failure.message())
+                              : QStringLiteral("%1: %2: %3").arg(Program, failure.file(), failure.message()));
+        if (!failure.detail().isEmpty())
+            writeLine(stderr, QStringLiteral("%1: %2").arg(Program, failure.detail()));
         return Failed;
     }
 }

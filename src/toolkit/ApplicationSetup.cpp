@@ -3,13 +3,10 @@
 #include "toolkit/ApplicationTitle.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
-
-#include <qpa/qplatformfontdatabase.h>
 
 #include <memory>
 
@@ -29,29 +26,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-// Makes the sheet font's family stand for the first of its substitutes that is
-// installed. Known to the font database as another name of that family, it is
-// matched at once for every script; as a substitution it would first be
-// searched for as a family of its own, a full fallback search of fontconfig's
-// per script, and each substitute's engine would run one more. Where the
-// family itself or none of the substitutes is installed, the substitutes are
-// set as substitutions.
-void substituteSheetFont()
-{
-    const QString sheetFamily = QString::fromUtf16(SheetFontFamily);
-    const QStringList substitutes{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")};
-    const QStringList installed = QFontDatabase::families();
-    if (!installed.contains(sheetFamily, Qt::CaseInsensitive)) {
-        for (const QString &substitute : substitutes) {
-            if (installed.contains(substitute, Qt::CaseInsensitive)) {
-                QPlatformFontDatabase::registerAliasToFontFamily(substitute, sheetFamily);
-                return;
-            }
-        }
-    }
-    QFont::insertSubstitutions(sheetFamily, substitutes);
-}
 } // namespace
 
 void prepareProcess()
@@ -64,7 +38,6 @@ void prepareProcess()
 
 void prepareApplication(QApplication &application)
 {
-    substituteSheetFont();
     application.setStyle(new HintStyle(application.style()->name()));
 
     auto *translator = new QTranslator(&application);
@@ -84,14 +57,6 @@ QPalette sheetPalette()
         for (int role = 0; role < QPalette::NColorRoles; ++role)
             palette.setBrush(group, QPalette::ColorRole(role), standard.brush(group, QPalette::ColorRole(role)));
     return palette;
-}
-
-QFont sheetFont(int pixelHeight)
-{
-    QFont font(QString::fromUtf16(SheetFontFamily));
-    font.setPixelSize(pixelHeight);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
 }
 
 } // namespace toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/Controls.h"
 
 #include "toolkit/Cp932.h"
+#include "toolkit/SheetText.h"
 
 #include <QPainter>
 
@@ -50,10 +51,9 @@ QString SheetLabel::singleLine() const
     return line;
 }
 
-QSize SheetLabel::sizeHint() const
-{
-    return QSize(fontMetrics().horizontalAdvance(singleLine()), font().pixelSize());
-}
+QSize SheetLabel::sizeHint() const { return QSize(sheetTextWidth(font(), singleLine()), font().pixelSize()); }
+
+int SheetLabel::baseline() const { return sheetBaseline(font(), singleLine(), height()); }
 
 void SheetLabel::fitToText() { resize(sizeHint()); }
 
@@ -61,11 +61,8 @@ void SheetLabel::paintEvent(QPaintEvent *)
 {
     // The background is already filled in the parent's colour (autoFillBackground).
     QPainter painter(this);
-    painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    const int baseline = font().pixelSize() - metrics.descent();
-    painter.drawText(QPoint(0, baseline), singleLine());
+    drawSheetText(painter, font(), QPoint(0, baseline()), singleLine(), height());
 }
 
 ItemPicture::ItemPicture(QWidget *parent) : QWidget(parent)
@@ -121,7 +118,6 @@ void SheetGroupBox::setCaption(const QString &text)
 void SheetGroupBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFontMetrics metrics(font());
     const int textHeight = font().pixelSize();
     const int frameTop = textHeight / 2;
     const QRect frame(0, frameTop, width() - 1, height() - frameTop - 1);
@@ -137,14 +133,15 @@ void SheetGroupBox::paintEvent(QPaintEvent *)
         return;
     const ShownCaption shown = shownCaption(caption);
     const int left = 8;
-    const int textWidth = metrics.horizontalAdvance(shown.text);
+    const int textWidth = sheetTextWidth(font(), shown.text);
     painter.fillRect(QRect(left, 0, textWidth, textHeight), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
-    const int baseline = textHeight - metrics.descent();
-    painter.drawText(QPoint(left, baseline), shown.text);
+    const int baseline = sheetBaseline(font(), shown.text, textHeight);
+    drawSheetText(painter, font(), QPoint(left, baseline), shown.text);
     if (shown.underlined >= 0) {
-        const int x = left + metrics.horizontalAdvance(shown.text.left(shown.underlined));
-        const int w = metrics.horizontalAdvance(shown.text.at(shown.underlined));
+        const QStringView text(shown.text);
+        const int x = left + sheetTextWidth(font(), text.left(shown.underlined));
+        const int w = sheetTextWidth(font(), text.mid(shown.underlined, 1));
         painter.drawLine(x, baseline + 1, x + w - 1, baseline + 1);
     }
 }

@@ -17,10 +17,11 @@
 namespace toolkit {
 
 // Static text on one line. After every change of text or font it sizes itself
-// to the text, keeping left and top: width is the text's advance in its font,
-// height the font's pixel size. Paints its whole rectangle in its parent's
-// colour, then the text. Never takes the focus; painted beneath windowed
-// siblings (see stackAsGraphicControl).
+// to the text, keeping left and top: width is the text's width in its font
+// (sheetTextWidth), height the font's pixel size. Paints its whole rectangle
+// in its parent's colour, then the text on its baseline (sheetBaseline).
+// Never takes the focus; painted beneath windowed siblings (see
+// stackAsGraphicControl).
 class SheetLabel : public QLabel {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
     // font once: as setCaptionFont then setCaption.
     void setCaption(const QString &text, const QFont &font);
     QSize sizeHint() const override;
+    // The baseline the caption is drawn on, from the label's top.
+    int baseline() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -103,8 +103,6 @@ HostSaveFile HostSaveFile::create(const std::string &hostName, InPlace inPlaceWr
     if (!exists && errno != ENOENT)
         raiseFor(errno, target);
     if (exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-        if (inPlaceWriting == InPlace::Refused)
-            raiseFor(EACCES, target);
         const int descriptor = openRetrying(target, O_WRONLY | O_TRUNC);
         if (descriptor < 0)
             raiseFor(errno, target);

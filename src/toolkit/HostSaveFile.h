@@ -30,9 +30,10 @@ public:
     // device, a pipe) cannot be replaced and is opened and written in place.
     // So is an existing regular file whose folder refuses the temporary file
     // with EACCES or EPERM: it is opened for writing and emptied at once.
-    // With InPlace::Refused nothing is written in place: such a target
-    // raises the failure instead (5 for a device or a pipe), so that the
-    // target changes only by being replaced whole.
+    // With InPlace::Refused a regular file is never written in place: a
+    // folder that refuses the temporary file raises that failure instead, so
+    // that nothing but the complete file ever replaces a regular file. A
+    // device or a pipe, which cannot be replaced, is still written in place.
     // Raises EInOutError: a folder or a file that may not be written 5, a
     // missing folder 3, any other failure to open or create by its errno.
     static HostSaveFile create(const std::string &hostName, InPlace inPlaceWriting = InPlace::Allowed);

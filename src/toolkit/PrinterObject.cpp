@@ -60,6 +60,14 @@ QMarginsF landscapeMargins(const QMarginsF &portrait)
     return QMarginsF(sides, ends, sides, ends);
 }
 
+QMarginsF unprintableMargins(const QPageLayout &layout)
+{
+    QPageLayout points = layout;
+    points.setUnits(QPageLayout::Point);
+    const QMarginsF portrait = points.minimumMargins();
+    return points.orientation() == QPageLayout::Landscape ? landscapeMargins(portrait) : portrait;
+}
+
 PrinterObject::PrinterObject() = default;
 
 PrinterObject::~PrinterObject()
@@ -153,13 +161,8 @@ QPainter &PrinterObject::canvas()
 QRect PrinterObject::printableArea()
 {
     selectPrinterIfNone();
-    QPageLayout layout = m_printer->pageLayout();
-    // Qt gives the printer's hardware margins as for portrait paper whatever
-    // the orientation, in the layout's unit.
-    layout.setUnits(QPageLayout::Point);
-    const QMarginsF portrait = layout.minimumMargins();
-    const QMarginsF margins =
-        layout.orientation() == QPageLayout::Landscape ? landscapeMargins(portrait) : portrait;
+    const QPageLayout layout = m_printer->pageLayout();
+    const QMarginsF margins = unprintableMargins(layout);
     const int resolution = m_printer->resolution();
     const QRect paper = layout.fullRectPixels(resolution);
     return paper.adjusted(marginPixels(margins.left(), resolution), marginPixels(margins.top(), resolution),

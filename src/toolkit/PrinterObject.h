@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -22,6 +23,13 @@ namespace toolkit {
 // drivers whose opposite margins are equal, and on the safe side whichever way
 // a driver turns the page.
 QMarginsF landscapeMargins(const QMarginsF &portrait);
+
+// Takes a printer's page layout; gives the margins, in points, that the
+// printer cannot print on a page of that paper as the layout turns it: Qt's
+// minimum margins, which it gives as for portrait paper whatever the
+// orientation, turned by landscapeMargins for a landscape page. Raises
+// nothing.
+QMarginsF unprintableMargins(const QPageLayout &layout);
 
 class PrinterObject {
 public:

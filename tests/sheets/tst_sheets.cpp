@@ -8,22 +8,30 @@
 #include "support/WindowSupport.h"
 #include "catalogue/CatalogueLoad.h"
 #include "generation/Clock.h"
+#include "output/FitToPage.h"
 #include "sheets/AnswerTotal.h"
+#include "sheets/SetMaker.h"
 #include "sheets/SheetMaker.h"
 #include "sheets/SheetSeeds.h"
 #include "toolkit/Controls.h"
 #include "toolkit/CountField.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/SheetFont.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QMap>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 
+#include <cups/cups.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -34,14 +42,21 @@ struct Run {
     QString err;
 };
 
-// Runs the program in the current directory with English messages.
-Run runSheets(const QStringList &arguments)
+// Runs the program with English messages, in the test's own locale where
+// that is ja_JP.UTF-8, else in C.UTF-8; in the current directory unless
+// another folder is given, with the variables given added to its environment.
+Run runSheets(const QStringList &arguments, const QString &folder = QString(),
+              const QList<QPair<QString, QString>> &variables = {})
 {
     QProcess process;
+    process.setWorkingDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    if (environment.value(QStringLiteral("LANG")) != QStringLiteral("ja_JP.UTF-8"))
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LC_ALL"));
-    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PELVARIN_SHEETS_PROGRAM), arguments);
     Run run;
@@ -109,6 +124,70 @@ QString pixelHash(const QImage &image)
         .arg(QString::fromLatin1(hash.result().toHex()));
 }
 
+// The smallest rectangle that holds every pixel of the area darker than
+// mid-grey; null when there is none.
+QRect inkBounds(const QImage &image, const QRect &area)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    const QRect inside = area & grey.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (line[x] < 128) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The attributes of a print job as the print service keeps them, each as
+// its text; empty when the service does not answer.
+QMap<QString, QString> jobAttributes(int job)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    QMap<QString, QString> attributes;
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
+        return attributes;
+    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute;
+         attribute = ippNextAttribute(response)) {
+        if (!ippGetName(attribute))
+            continue;
+        char text[1024];
+        ippAttributeString(attribute, text, sizeof text);
+        attributes.insert(QString::fromUtf8(ippGetName(attribute)), QString::fromUtf8(text));
+    }
+    ippDelete(response);
+    return attributes;
+}
+
+// A small file system of its own mounted on a folder for one test (mounting
+// needs root); unmounted when the object goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = QDir().mkpath(folder) && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
 int redPixels(const QImage &image, const QRect &area)
 {
     int red = 0;
@@ -145,7 +224,17 @@ private Q_SLOTS:
     void namedDataFolderLeavesCurrentDirectory();
     void failures_data();
     void failures();
+    void listsKinds();
+    void keysCountWhatPupilsCanRead();
+    void fullDiskLosesNothing_data();
+    void fullDiskLosesNothing();
+    void stoppedProgramLeavesNothing();
+    void cancelledSetLeavesNothing_data();
+    void cancelledSetLeavesNothing();
     void printsOneJob();
+    void printedPageOnQueue_data();
+    void printedPageOnQueue();
+    void paperTheQueueLacks();
 };
 
 void SheetsTest::totals_data()
@@ -267,24 +356,46 @@ void SheetsTest::setWithKeysInOrderAndRepeatable()
 
 void SheetsTest::setOfFiveWithKeysKeepsItsPages()
 {
-    // The pages of this set on the sample data as the program has always made
-    // them: five sheets, then their keys.
-    const QStringList expected = {
-        QStringLiteral("1018x732:0519e0669bb1e5ef4186f558063e4fb32ea3d61cec3bb28849e613fcf0d522f3"),
-        QStringLiteral("1018x732:579d416cd1f053f4edfdb56a03a4e5fc863b152976b0ef2aee5f3d3b4dc2b96f"),
-        QStringLiteral("1018x732:c5c67f44c8e001c0c269bc2aa62b287285574b105eb66962ad8a732905f5ddc7"),
-        QStringLiteral("1018x732:f6ac3422aaa0a2fca0b7ed85cd4e3e1c49cedab8a484c410be20886f0d3e4e13"),
-        QStringLiteral("1018x732:cc52a4e3b392c31614a83ffeb7ffa7cfab234f15d2bdbe60e8fe692deaa3aef1"),
-        QStringLiteral("1018x732:b69a37174157fa98316f694e7822f95e667bd121c8945a7d187092ee57e705f9"),
-        QStringLiteral("1018x732:8fa6f06fba4eb665cd0d9643f5d03402ced9939dee222ed5bc62e5423373b8ec"),
-        QStringLiteral("1018x732:38b248d8b7c81c7db108cf6261b2c4f184b87d871fb9a38e0a00b6ed577659bd"),
-        QStringLiteral("1018x732:0f71c29bed2898b20e4b589593cc6a11678ea92a982bd2b9bd24ae70f057d4e6"),
-        QStringLiteral("1018x732:62587e28e41c04703b1e37a181c119f491ce499e9680fc3eadca2f7ce4a41c1c"),
+    // The pages of this set on the sample data as the program makes them,
+    // five sheets, then their keys, in the sheet font of the test's font
+    // set-up (the same in every locale).
+    const QMap<QString, QStringList> expectedInFamily = {
+        {QStringLiteral("IPAGothic"),
+         {
+             QStringLiteral("1018x732:cc3ffe2adcbcb3311a7ea2ebd83217bb0472cdd246f18a15d8a47e465e62cfb8"),
+             QStringLiteral("1018x732:c5187e30cd4b365a5f038c3a7a55e479dc0a424521a214521eeef972681f334f"),
+             QStringLiteral("1018x732:0f5402ff21c53b4e4592ba7271dcc0d7540fc514a87b8e594ee698c28225faed"),
+             QStringLiteral("1018x732:68541f00d8efe3624f59385a7667211d845b7303c7e50b4218e0be541af91a80"),
+             QStringLiteral("1018x732:797251f5078df9621e5d0bd51da4a5611fe7bf6df44a30bd21c19c60f8a2b320"),
+             QStringLiteral("1018x732:25335180ab365352044308006329c1c1438069f46dbed463503984b019439b39"),
+             QStringLiteral("1018x732:13f98f1ec0601c2c59ea3157b7515654c912930d97aec3eedc69c3a6b26660de"),
+             QStringLiteral("1018x732:736968577672e8a00e1fafab05abf81461605288caa89047c9e7e65ef63d4c5c"),
+             QStringLiteral("1018x732:d233de30cd9bd86513c7881a580216793b0fc9964d2a2359bf62788232706758"),
+             QStringLiteral("1018x732:6acbd6a4c62c646924229b4a0d5a3cc6720cf95ef7f3739324dac5e3efbe5578"),
+         }},
+        {QStringLiteral("Noto Sans Mono CJK JP"),
+         {
+             QStringLiteral("1018x732:8ca65a8b71bf83e859cc2c0cfa6677f249f8fa68ed792415f435a6835a74233f"),
+             QStringLiteral("1018x732:6a4001985aa48a2ca1da7bf7c42572b6309e3d3b618736d88524cc668bb75fb4"),
+             QStringLiteral("1018x732:ce40279fa8cc04930ed71225caeb61bda29bc59ff06d1a1b95beb81e6d10207d"),
+             QStringLiteral("1018x732:a7f6f280b717bd2d9e47d8da8e492f53af705fc9c389d88fcd15552e5d3c6c89"),
+             QStringLiteral("1018x732:a35acbd196594936c906640ac4e9030e5bb394c52bc00ba08e9e14a97e7aeb18"),
+             QStringLiteral("1018x732:fb718d2a6e6bd25a81e3219862b653a041077656a1c53225329827361ae370be"),
+             QStringLiteral("1018x732:a52ee0d8958da2393bd6b47966902fd20b4d7a4ee8be497db6600566dbaf73cd"),
+             QStringLiteral("1018x732:cf9e4600cb8738afa12261e44c64c14385cada96d6aa9f12dcb95061000c516f"),
+             QStringLiteral("1018x732:f3736aaa01ff54bcfae37c3f7d60b610329c5cee9cee49e6424a4685dab4b6b7"),
+             QStringLiteral("1018x732:ab556f36d1b04f2ed7913d2c68324316e1d0dfb0ec469b1c9b707f2d8a0f2c62"),
+         }},
     };
+    const QString family = toolkit::sheetTypeface().family;
+    QVERIFY2(expectedInFamily.contains(family), qPrintable(family));
+    const QStringList expected = expectedInFamily.value(family);
     const Run run = runSheets({QStringLiteral("-n"), QStringLiteral("5"), QStringLiteral("--seed"),
                                QStringLiteral("4242"), QStringLiteral("-o"), QStringLiteral("set.pdf")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(run.err, QString());
+    // Nothing but the line that tells what was made.
+    QCOMPARE(run.err, QStringLiteral("pelvarin05-sheets: %1/set.pdf: 10 pages, first seed 4242\n")
+                          .arg(QDir::currentPath()));
     QStringList hashes;
     for (const QImage &page : pageImages(QStringLiteral("set.pdf")))
         hashes.append(pixelHash(page));
@@ -309,8 +420,7 @@ void SheetsTest::namedDataFolderLeavesCurrentDirectory()
         for (const std::uint32_t seed : seeds) {
             images.append(maker.sheet(seed));
             QImage key = maker.sheet(seed);
-            std::vector<sheets::UncountedPrice> uncounted;
-            maker.writeAnswers(key, uncounted);
+            maker.writeAnswers(key, sheets::sheetKey(maker.report()));
             images.append(key);
         }
         return images;
@@ -342,56 +452,291 @@ void SheetsTest::namedDataFolderLeavesCurrentDirectory()
 
 void SheetsTest::failures_data()
 {
+    // In arguments and message, %1 stands for the test's folder, which holds
+    // the data folder and the older set.pdf; the program runs in the folder
+    // given, the test's folder when none is.
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("catalogue");
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    const QByteArray bitmap = testing::solidBitmap(20, 20, Qt::blue);
-    QTest::newRow("missing catalogue")
-        << QStringList{QStringLiteral("--kind"), QStringLiteral("ない")} << QByteArray() << QByteArray() << 1
-        << QStringLiteral("pelvarin05-sheets: 買う物/ない.csv: ファイルが見つかりません.\n");
+    const QStringList output = {QStringLiteral("--seed"), QStringLiteral("0"), QStringLiteral("-o"),
+                                QStringLiteral("%1/set.pdf")};
+    const QStringList kindT = QStringList{QStringLiteral("--kind"), QStringLiteral("t")} + output;
+    QTest::newRow("unknown kind")
+        << QStringList{QStringLiteral("--kind"), QStringLiteral("ない")} + output << QString() << QByteArray()
+        << QByteArray() << 1
+        << QStringLiteral("pelvarin05-sheets: %1/買う物/ない.csv: ファイルが見つかりません.\n"
+                          "pelvarin05-sheets: no such kind; the kinds of the data folder: "
+                          "いろいろ, くだもの, やさい, おかし, ぶんぼうぐ, パン\n");
+    QTest::newRow("no data folder")
+        << output << QStringLiteral("elsewhere") << QByteArray() << QByteArray() << 1
+        << QStringLiteral("pelvarin05-sheets: %1/elsewhere: there is no data folder \"買う物\" here\n");
+    QTest::newRow("no output folder")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("%1/gone/set.pdf")} << QString() << QByteArray()
+        << QByteArray() << 1
+        << QStringLiteral("pelvarin05-sheets: %1/gone/set.pdf: the folder %1/gone does not exist\n");
+    QTest::newRow("empty catalogue")
+        << kindT << QString() << QByteArray("") << QByteArray() << 1
+        << QStringLiteral("pelvarin05-sheets: %1/買う物/t.csv: the catalogue of the kind t has no items\n");
+    QTest::newRow("missing picture")
+        << kindT << QString() << QByteArray("x,10\r\n") << QByteArray() << 1
+        << QStringLiteral("pelvarin05-sheets: ファイル %1/買う物/t/x.bmp は開けません.\n");
     QTest::newRow("broken picture")
-        << QStringList{QStringLiteral("--kind"), QStringLiteral("t")} << QByteArray("x,10\r\n")
-        << QByteArray("not a bitmap at all") << 1
-        << QStringLiteral("pelvarin05-sheets: 買う物/t/x.bmp: ビットマップイメージが不正です.\n");
+        << kindT << QString() << QByteArray("x,10\r\n") << QByteArray("not a bitmap at all") << 1
+        << QStringLiteral("pelvarin05-sheets: %1/買う物/t/x.bmp: ビットマップイメージが不正です.\n");
     QTest::newRow("broken picture on a later sheet")
-        << QStringList{QStringLiteral("--kind"), QStringLiteral("t"), QStringLiteral("-n"), QStringLiteral("5")}
+        << QStringList{QStringLiteral("-n"), QStringLiteral("5")} + kindT << QString()
         << QByteArray("a,10\r\nb,20\r\nc,30\r\nx,40\r\n") << QByteArray("BM") << 1
-        << QStringLiteral("pelvarin05-sheets: 買う物/t/x.bmp: ストリームからの読み込みエラー.\n");
+        << QStringLiteral("pelvarin05-sheets: %1/買う物/t/x.bmp: ストリームからの読み込みエラー.\n");
     QTest::newRow("count out of range")
-        << QStringList{QStringLiteral("--min"), QStringLiteral("6")} << QByteArray() << QByteArray() << 2
-        << QStringLiteral("pelvarin05-sheets: --min takes 1～5 (see pelvarin05-sheets --help)\n");
+        << QStringList{QStringLiteral("--min"), QStringLiteral("6")} + output << QString() << QByteArray()
+        << QByteArray() << 2 << QStringLiteral("pelvarin05-sheets: --min takes 1～5 (see pelvarin05-sheets --help)\n");
+    QTest::newRow("more than a thousand sheets")
+        << QStringList{QStringLiteral("-n"), QStringLiteral("1001")} + output << QString() << QByteArray()
+        << QByteArray() << 2
+        << QStringLiteral("pelvarin05-sheets: --count takes 1～1000 (see pelvarin05-sheets --help)\n");
     QTest::newRow("unknown option")
-        << QStringList{QStringLiteral("--colour")} << QByteArray() << QByteArray() << 2
+        << QStringList{QStringLiteral("--colour")} + output << QString() << QByteArray() << QByteArray() << 2
         << QStringLiteral("pelvarin05-sheets: unknown option --colour (see pelvarin05-sheets --help)\n");
 }
 
 void SheetsTest::failures()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
     QFETCH(QByteArray, catalogue);
     QFETCH(QByteArray, picture);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    if (!catalogue.isEmpty()) {
-        // The other items' pictures are whole; x's is broken.
+    const QString here = QDir::currentPath();
+    if (!catalogue.isNull()) {
+        // The other items' pictures are whole; x's is as given, or missing.
         QList<QPair<QString, QByteArray>> pictures;
         for (const char *name : {"a", "b", "c"})
             pictures.append({QString::fromLatin1(name), testing::solidBitmap(30, 30, Qt::green)});
-        pictures.append({QStringLiteral("x"), picture});
+        if (!picture.isNull())
+            pictures.append({QStringLiteral("x"), picture});
         testing::writeKind(catalogue, pictures);
     }
+    if (!folder.isEmpty())
+        QVERIFY(QDir().mkdir(folder));
     const QByteArray before = "%PDF-1.4 a set made before\n";
     testing::writeFile(QStringLiteral("set.pdf"), before);
-    const Run run = runSheets(arguments + QStringList{QStringLiteral("--seed"), QStringLiteral("0"),
-                                                   QStringLiteral("-o"), QStringLiteral("set.pdf")});
-    QCOMPARE(run.err, message);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%1"), here);
+    const Run run = runSheets(arguments, folder.isEmpty() ? here : here + u'/' + folder);
+    QCOMPARE(run.err, message.replace(QStringLiteral("%1"), here));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, QString());
     QCOMPARE(testing::readFile(QStringLiteral("set.pdf")), before);
     // Nothing is left beside it.
-    QCOMPARE(QDir().entryList(QDir::Files), QStringList{QStringLiteral("set.pdf")});
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.pdf")});
+}
+
+void SheetsTest::listsKinds()
+{
+    const Run run = runSheets({QStringLiteral("--list-kinds")});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("いろいろ\nくだもの\nやさい\nおかし\nぶんぼうぐ\nパン\n"));
+}
+
+// A picture too wide for five in a row: the items past the box's edge are
+// cut off, and the key adds only the prices whose labels a pupil can read,
+// counted here from the labels on the window's own sheet.
+void SheetsTest::keysCountWhatPupilsCanRead()
+{
+    testing::writeKind("w,100\r\n", {{QStringLiteral("w"), testing::solidBitmap(250, 60, Qt::blue)}});
+    const Run run = runSheets({QStringLiteral("--kind"), QStringLiteral("t"), QStringLiteral("--min"),
+                               QStringLiteral("5"), QStringLiteral("--max"), QStringLiteral("5"),
+                               QStringLiteral("--seed"), QStringLiteral("0"), QStringLiteral("-o"),
+                               QStringLiteral("set.pdf")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString here = QDir::currentPath();
+    // Said once for the picture, though all four rows show it, and again in
+    // the summary.
+    QCOMPARE(run.err,
+             QStringLiteral("pelvarin05-sheets: t: %1/買う物/t/w.bmp: the picture (250 × 60 pixels) is too wide "
+                            "for five in a row, which fit up to 151 × 132; what lies past the box's edge is cut "
+                            "off, and prices cut off are left out of the key\n"
+                            "pelvarin05-sheets: %1/set.pdf: 2 pages, first seed 0; on 1 sheet items are cut off "
+                            "at a box's edge (see the warnings above)\n")
+                 .arg(here));
+    const QList<QImage> pages = pageImages(QStringLiteral("set.pdf"));
+    QCOMPARE(pages.size(), 2);
+
+    // The labels wholly inside their box on the window's sheet of that seed.
+    generation::setClockSource([] { return std::uint32_t(0); });
+    TFormPelvarin05 &window = m_fixture->startWindow();
+    window.SpinEditKazuMin->setText(QStringLiteral("5"));
+    window.ComboBoxKauMonoShurui->setKindText(QStringLiteral("t"));
+    window.ComboBoxKauMonoShuruiChange(&window);
+    QCOMPARE(m_fixture->answerer().texts(), QStringList());
+    std::array<sheets::RowKey, generation::ProblemRows> expected;
+    for (int p = 1; p <= generation::ProblemRows; ++p) {
+        const QWidget *box = window.itemBox(p);
+        int readable = 0;
+        int labels = 0;
+        for (const QWidget *item : testing::itemsOf(window, p)) {
+            if (!item->objectName().startsWith(QStringLiteral("DynLabel")))
+                continue;
+            ++labels;
+            readable += box->rect().contains(item->geometry());
+        }
+        QCOMPARE(labels, 5);
+        QVERIFY(readable < labels);
+        expected[std::size_t(p - 1)].total = 100u * std::uint64_t(readable);
+    }
+    QCOMPARE(*expected[0].total, 300u);
+
+    // The key page is the sheet with those totals written in.
+    sheets::SheetMaker maker(QStringLiteral("t"), 5, 5);
+    QImage sheet = maker.sheet(0);
+    QVERIFY(pages.at(0) == sheet.convertToFormat(QImage::Format_RGB32));
+    maker.writeAnswers(sheet, expected);
+    QVERIFY(pages.at(1) == sheet.convertToFormat(QImage::Format_RGB32));
+}
+
+void SheetsTest::fullDiskLosesNothing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("file") << false;
+    QTest::newRow("print") << true;
+}
+
+// A set far larger than a file system of 1 MB: the program fails, says so,
+// and leaves the older file and the file system as they were, with no job.
+void SheetsTest::fullDiskLosesNothing()
+{
+    QFETCH(bool, print);
+    const QString here = QDir::currentPath();
+    const QString small = here + QStringLiteral("/small");
+    SmallFileSystem fileSystem(small);
+    if (!fileSystem.mounted())
+        QSKIP("mounting a small file system needs root");
+    const QByteArray before = "%PDF-1.4 3-1 as it was\n";
+    const QStringList arguments = {QStringLiteral("-n"), QStringLiteral("40"), QStringLiteral("--seed"),
+                                   QStringLiteral("1")};
+    if (!print) {
+        testing::writeFile(QStringLiteral("small/3-1.pdf"), before);
+        const Run run = runSheets(arguments + QStringList{QStringLiteral("-o"), QStringLiteral("small/3-1.pdf")});
+        QCOMPARE(run.err, QStringLiteral("pelvarin05-sheets: %1/3-1.pdf: I/O エラー (28): No space left on device.\n")
+                              .arg(small));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(testing::readFile(QStringLiteral("small/3-1.pdf")), before);
+        QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("3-1.pdf")});
+        return;
+    }
+
+    if (!testing::printServiceStarted())
+        QSKIP("no private print service: scripts/print-service start needs root");
+    QTemporaryDir home;
+    QVERIFY(testing::usePrintService(home));
+    QVERIFY(testing::waitForIdle());
+    const QStringList log = testing::pageLog();
+    const QStringList files = testing::pdfFiles(testing::DefaultQueue);
+    const Run run = runSheets(arguments + QStringList{QStringLiteral("--print")}, QString(),
+                              {{QStringLiteral("TMPDIR"), small}, {QStringLiteral("XDG_RUNTIME_DIR"), home.path()}});
+    QVERIFY2(QRegularExpression(QStringLiteral("^pelvarin05-sheets: %1/pelvarin05-sheets-[^/]+/set\\.pdf: "
+                                               "I/O エラー \\(28\\): No space left on device\\.\n$")
+                                    .arg(QRegularExpression::escape(small)))
+                 .match(run.err)
+                 .hasMatch(),
+             qPrintable(run.err));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(testing::waitForIdle());
+    QCOMPARE(testing::pageLog(), log);
+    QCOMPARE(testing::pdfFiles(testing::DefaultQueue), files);
+    QCOMPARE(testing::run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                     QStringLiteral("-o")}),
+             testing::run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                     QStringLiteral("-o")}));
+}
+
+// Stopped while it makes a large set: the program ends the set after the
+// page it is making and leaves the older file as it was, with nothing beside.
+void SheetsTest::stoppedProgramLeavesNothing()
+{
+    const QByteArray before = "%PDF-1.4 a set made before\n";
+    testing::writeFile(QStringLiteral("set.pdf"), before);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PELVARIN_SHEETS_PROGRAM),
+                  {QStringLiteral("-n"), QStringLiteral("1000"), QStringLiteral("-o"), QStringLiteral("set.pdf")});
+    QVERIFY(process.waitForStarted());
+    // Writing has begun once its temporary file is there.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir().entryList(QDir::Files | QDir::Hidden).size() == 2, 60000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("pelvarin05-sheets: stopped; nothing was written\n"));
+    QCOMPARE(testing::readFile(QStringLiteral("set.pdf")), before);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.pdf")});
+}
+
+void SheetsTest::cancelledSetLeavesNothing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("file") << false;
+    QTest::newRow("print") << true;
+}
+
+// A set made page by page and cancelled halfway: no file, no temporary file,
+// no job; an older file of the name stays as it was.
+void SheetsTest::cancelledSetLeavesNothing()
+{
+    QFETCH(bool, print);
+    QTemporaryDir home;
+    QTemporaryDir temporary;
+    QStringList log;
+    if (print) {
+        if (!testing::printServiceStarted())
+            QSKIP("no private print service: scripts/print-service start needs root");
+        QVERIFY(testing::usePrintService(home));
+        QVERIFY(testing::waitForIdle());
+        log = testing::pageLog();
+    }
+    const QByteArray before = "%PDF-1.4 a set made before\n";
+    testing::writeFile(QStringLiteral("set.pdf"), before);
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", value); }
+    } restore{oldTemporary};
+
+    sheets::SetRequest request;
+    request.count = 4;
+    request.seed = 99;
+    sheets::SetMaker maker(request,
+                           print ? sheets::SetDestination::printer()
+                                 : sheets::SetDestination::file(QStringLiteral("set.pdf")),
+                           QDir::currentPath());
+    QCOMPARE(maker.pageCount(), 8);
+    for (int page = 0; page < 3; ++page)
+        maker.addPage();
+    QCOMPARE(maker.pagesMade(), 3);
+    if (print)
+        QVERIFY(!QDir(temporary.path()).isEmpty());
+    maker.cancel();
+    QVERIFY(maker.ended());
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, maker.addPage());
+
+    QCOMPARE(testing::readFile(QStringLiteral("set.pdf")), before);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.pdf")});
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    if (print) {
+        QVERIFY(testing::waitForIdle());
+        QCOMPARE(testing::pageLog(), log);
+    }
 }
 
 void SheetsTest::printsOneJob()
@@ -408,6 +753,160 @@ void SheetsTest::printsOneJob()
     const QStringList files = testing::newPdfFiles(testing::DefaultQueue, before);
     QCOMPARE(files.size(), 1);
     QCOMPARE(testing::pdfPages(files.first()), 4);
+}
+
+void SheetsTest::printedPageOnQueue_data()
+{
+    // The queue, the paper asked for (none: the queue's own), the media the
+    // job must ask for, the paper's size in points and the printer's
+    // hardware margins on portrait paper (left, top, right, bottom) in points.
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QSize>("paperSize");
+    QTest::addColumn<QMarginsF>("portrait");
+    const QMarginsF office(18, 36, 18, 36);
+    QTest::newRow("A3 asked of an A4 queue") << testing::DefaultQueue << QStringLiteral("A3")
+                                             << QStringLiteral("iso_a3_297x420mm") << QSize(842, 1191)
+                                             << QMarginsF();
+    QTest::newRow("the Letter queue's own paper") << testing::LetterQueue << QString()
+                                                  << QStringLiteral("na_letter_8.5x11in") << QSize(612, 792) << office;
+    QTest::newRow("office printer") << testing::OfficeQueue << QString() << QStringLiteral("iso_a4_210x297mm")
+                                    << QSize(595, 842) << office;
+    QTest::newRow("four margins differ") << testing::SkewedQueue << QString() << QStringLiteral("iso_a4_210x297mm")
+                                         << QSize(595, 842) << QMarginsF(10, 40, 30, 20);
+}
+
+// One sheet printed: the job asks for the paper, one-sided, without scaling,
+// under the set's title; the print service's page is that paper, with the
+// sheet where the PDF puts it (margins of 10 mm, or the printer's where
+// wider) and nothing where the printer cannot print.
+void SheetsTest::printedPageOnQueue()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, paper);
+    QFETCH(QString, media);
+    QFETCH(QSize, paperSize);
+    QFETCH(QMarginsF, portrait);
+    if (!testing::printServiceStarted())
+        QSKIP("no private print service: scripts/print-service start needs root");
+    QTemporaryDir home;
+    QVERIFY(testing::usePrintService(home));
+    QVERIFY(testing::waitForIdle());
+
+    const QStringList sheetArguments = {QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("--no-answers"),
+                                        QStringLiteral("--seed"), QStringLiteral("321")};
+    const Run file = runSheets(sheetArguments + QStringList{QStringLiteral("-o"), QStringLiteral("sheet.pdf")});
+    QVERIFY2(file.exitCode == 0, qPrintable(file.err));
+    const QList<QImage> sheets = pageImages(QStringLiteral("sheet.pdf"));
+    QCOMPARE(sheets.size(), 1);
+    const QImage sheet = sheets.first();
+
+    const QStringList before = testing::pdfFiles(queue);
+    QStringList arguments = sheetArguments + QStringList{QStringLiteral("-P"), queue};
+    if (!paper.isEmpty())
+        arguments += QStringList{QStringLiteral("--paper"), paper};
+    const Run run = runSheets(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("^pelvarin05-sheets: %1: job (\\d+), 1 page, first seed 321\n$").arg(queue))
+            .match(run.err);
+    QVERIFY2(line.hasMatch(), qPrintable(run.err));
+    const QStringList files = testing::newPdfFiles(queue, before);
+    QCOMPARE(files.size(), 1);
+
+    const QMap<QString, QString> job = jobAttributes(line.captured(1).toInt());
+    QCOMPARE(job.value(QStringLiteral("media")), media);
+    QCOMPARE(job.value(QStringLiteral("sides")), QStringLiteral("one-sided"));
+    QCOMPARE(job.value(QStringLiteral("print-scaling")), QStringLiteral("none"));
+    QCOMPARE(job.value(QStringLiteral("job-name")), QStringLiteral("ペルバリン いろいろ 1枚"));
+
+    const QSizeF printed = testing::pdfPageSize(files.first());
+    QCOMPARE(QSize(qRound(qMin(printed.width(), printed.height())), qRound(qMax(printed.width(), printed.height()))),
+             paperSize);
+
+    // At 144 dots per inch, two pixels a point, the landscape page upright.
+    const QImage page = testing::uprightPage(testing::pdfRaster(files.first(), testing::RasterDotsPerInch));
+    QCOMPARE(page.size(), QSize(2 * paperSize.height(), 2 * paperSize.width()));
+    // A landscape page loses the larger of the portrait top and bottom at the
+    // left and right, and the larger of the portrait left and right at the
+    // top and bottom.
+    const qreal sides = qMax(portrait.top(), portrait.bottom());
+    const qreal ends = qMax(portrait.left(), portrait.right());
+    const QRect printable = page.rect().adjusted(int(2 * sides), int(2 * ends), -int(2 * sides), -int(2 * ends));
+    // A pixel's border for the antialiased edge of ink that touches the
+    // printable area (a glyph starting at the sheet's left edge).
+    const int darkest = testing::darkestOutside(page, printable, 1);
+    QVERIFY2(darkest <= 8, qPrintable(QString::number(darkest)));
+
+    // The sheet within margins of 10 mm or the printer's, above the band of
+    // 10 points, fitted from the top-left corner.
+    const qreal tenMillimetres = 72 * 10 / 25.4;
+    const qreal left = qMax(tenMillimetres, sides);
+    const qreal top = qMax(tenMillimetres, ends);
+    const QSizeF area(paperSize.height() - 2 * left, paperSize.width() - 2 * top - 10);
+    const output::PrintedSize fitted =
+        output::fitToPage(sheet.width(), sheet.height(), int(area.width() * 100), int(area.height() * 100));
+    const qreal scale = fitted.width / 100.0 / sheet.width();
+    const QRect sheetInk = inkBounds(sheet, sheet.rect());
+    const QRect pageInk = inkBounds(page, QRect(0, 0, page.width(), int(2 * (top + area.height()))));
+    QVERIFY(!sheetInk.isNull() && !pageInk.isNull());
+    // Within a point of where the PDF puts it, a pixel more for the edges of
+    // the rasters.
+    const qreal expectedLeft = 2 * (left + sheetInk.left() * scale);
+    const qreal expectedTop = 2 * (top + sheetInk.top() * scale);
+    const qreal expectedRight = 2 * (left + (sheetInk.right() + 1) * scale);
+    const qreal expectedBottom = 2 * (top + (sheetInk.bottom() + 1) * scale);
+    const QString where = QStringLiteral("ink %1,%2 %3,%4 expected %5,%6 %7,%8")
+                              .arg(pageInk.left())
+                              .arg(pageInk.top())
+                              .arg(pageInk.right() + 1)
+                              .arg(pageInk.bottom() + 1)
+                              .arg(expectedLeft)
+                              .arg(expectedTop)
+                              .arg(expectedRight)
+                              .arg(expectedBottom);
+    QVERIFY2(qAbs(pageInk.left() - expectedLeft) <= 3, qPrintable(where));
+    QVERIFY2(qAbs(pageInk.top() - expectedTop) <= 3, qPrintable(where));
+    QVERIFY2(qAbs(pageInk.right() + 1 - expectedRight) <= 3, qPrintable(where));
+    QVERIFY2(qAbs(pageInk.bottom() + 1 - expectedBottom) <= 3, qPrintable(where));
+    // And the page shows the sheet there: the sheet drawn at that place and
+    // size, to the fraction of a pixel, differs from it only by the
+    // scalings. The print service and Qt enlarge the sheet's pixels with
+    // different filters; on the fine strokes of a small Noto Sans CJK text
+    // enlarged more than twice (A3) that alone gives blocks up to 43 apart.
+    constexpr int UpscaledTolerance = 48;
+    const QRectF placed(2 * left, 2 * top, fitted.width / 50.0, fitted.height / 50.0);
+    QImage expected(page.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(placed, sheet);
+    }
+    const int difference = testing::blockDifference(page, expected, placed.toAlignedRect(), testing::Block);
+    QVERIFY2(difference <= UpscaledTolerance, qPrintable(QString::number(difference)));
+}
+
+// A paper the queue does not offer: nothing is printed, and the message
+// names the papers it offers.
+void SheetsTest::paperTheQueueLacks()
+{
+    if (!testing::printServiceStarted())
+        QSKIP("no private print service: scripts/print-service start needs root");
+    QTemporaryDir home;
+    QVERIFY(testing::usePrintService(home));
+    QVERIFY(testing::waitForIdle());
+    const QStringList log = testing::pageLog();
+    const Run run = runSheets({QStringLiteral("-P"), testing::RasterQueue, QStringLiteral("--paper"),
+                               QStringLiteral("B4")});
+    QCOMPARE(run.err, QStringLiteral("pelvarin05-sheets: %1: the printer does not offer the paper B4 (it offers "
+                                     "Letter, Legal, Executive, Tabloid, A3, A4, A5, B5, EnvISOB5, Env10, EnvC5, "
+                                     "EnvDL, EnvMonarch)\n")
+                          .arg(testing::RasterQueue));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(testing::waitForIdle());
+    QCOMPARE(testing::pageLog(), log);
 }
 
 PELVARIN_TEST_MAIN(SheetsTest)

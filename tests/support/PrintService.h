@@ -41,7 +41,9 @@ bool usePrintService(const QTemporaryDir &home);
 // whether it succeeded.
 bool service(const QStringList &arguments);
 
-// The standard output of a program; empty when it fails.
+// The standard output of a program run in the locale C.UTF-8 (what the
+// tests read of it is in English whatever their own locale); empty when it
+// fails.
 QString run(const QString &program, const QStringList &arguments);
 bool succeeds(const QString &program, const QStringList &arguments);
 

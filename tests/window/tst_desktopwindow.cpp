@@ -69,7 +69,8 @@ private:
 };
 
 // Whether a control's rectangle in a picture shows dark text on white: mostly
-// white pixels, and some close to black.
+// white or nearly white pixels (a dense font's grey edges among them), and
+// some close to black.
 bool darkOnWhite(const QImage &picture, const QRect &rect, QString *why)
 {
     int white = 0;
@@ -80,12 +81,12 @@ bool darkOnWhite(const QImage &picture, const QRect &rect, QString *why)
             const QRgb pixel = picture.pixel(x, y);
             const int grey = qGray(pixel);
             darkest = std::min(darkest, grey);
-            if ((pixel & 0xffffff) == 0xffffff)
+            if (grey >= 192)
                 ++white;
             else if (grey < 64)
                 ++dark;
         }
-    *why = QStringLiteral("%1 white and %2 dark of %3 pixels, darkest grey %4")
+    *why = QStringLiteral("%1 light and %2 dark of %3 pixels, darkest grey %4")
                .arg(white)
                .arg(dark)
                .arg(rect.width() * rect.height())

@@ -10,6 +10,7 @@
 #include "toolkit/CountField.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/KindSelector.h"
+#include "toolkit/SheetText.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -57,7 +58,10 @@ void WindowTest::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("geometry");  // width/height -1: sized by its text
+    // A label's width: its text at the layout's fixed widths, half the
+    // character height for each code page 932 byte (the layout's 476 for the
+    // date and name line comes from a font of 14 pixels a byte at 27).
+    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("fontHeight");
     QTest::addColumn<bool>("underline");
@@ -69,16 +73,16 @@ void WindowTest::layout_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls) << parent
                             << geometry << text << font << underline << shown;
     };
-    row("LabelMondai", "toolkit::SheetLabel", sheet, QRect(0, 16, -1, 24),
+    row("LabelMondai", "toolkit::SheetLabel", sheet, QRect(0, 16, 288, 24),
         QStringLiteral("何円払えばいいでしょう。"), 24, false, true);
-    row("LabelHyoudai", "toolkit::SheetLabel", sheet, QRect(120, 720, -1, 12),
+    row("LabelHyoudai", "toolkit::SheetLabel", sheet, QRect(120, 720, 180, 12),
         QStringLiteral("買う物の種類:いろいろ, 数:1～5"), 12, false, true);
-    row("LabelGappiNamae", "toolkit::SheetLabel", sheet, QRect(544, 14, -1, 27),
+    row("LabelGappiNamae", "toolkit::SheetLabel", sheet, QRect(544, 14, 459, 27),
         QStringLiteral("　月　日（　）名前　　　　    　　"), 27, true, true);
     row("LabelHurigana", "toolkit::SheetLabel", sheet, QRect(0, 6, 72, 12),
         QStringLiteral("なんえんはら"), 12, false, true);
-    row("LabelProjectName", "toolkit::SheetLabel", sheet, QRect(8, 720, -1, 12),
-        QStringLiteral("Pelvarin04"), 12, false, true);
+    row("LabelProjectName", "toolkit::SheetLabel", sheet, QRect(8, 720, 60, 12), QStringLiteral("Pelvarin04"),
+        12, false, true);
     row("PanelButtons", "toolkit::SheetPanel", sheet, QRect(576, 8, 326, 25), QString(), 12, false, true);
     row("ButtonPrinterSetup", "toolkit::SheetButton", QStringLiteral("PanelButtons"), QRect(0, 0, 97, 25),
         QStringLiteral("プリンタ設定(&U)"), 12, false, true);
@@ -98,9 +102,9 @@ void WindowTest::layout_data()
             << answerBox << QStringLiteral("toolkit::SheetGroupBox") << panel << QRect(808, 0, 201, 166)
             << (p == 1 ? QStringLiteral("払うお金") : QString()) << 12 << false << true;
         const QString answer = QStringLiteral("LabelHarauOkane%1").arg(p);
-        QTest::newRow(qPrintable(answer)) << answer << QStringLiteral("toolkit::SheetLabel") << answerBox
-                                          << QRect(24, 129, -1, 24) << QStringLiteral("            円") << 24
-                                          << true << true;
+        QTest::newRow(qPrintable(answer))
+            << answer << QStringLiteral("toolkit::SheetLabel") << answerBox << QRect(24, 129, 168, 24)
+            << QStringLiteral("            円") << 24 << true << true;
         const QString itemBox = QStringLiteral("GroupBoxKaumono%1").arg(p);
         QTest::newRow(qPrintable(itemBox))
             << itemBox << QStringLiteral("toolkit::SheetGroupBox") << panel << QRect(0, 0, 809, 166)
@@ -156,14 +160,12 @@ void WindowTest::layout()
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
     QCOMPARE(widget->pos(), geometry.topLeft());
-    const QFontMetrics metrics(widget->font());
     if (auto *label = qobject_cast<toolkit::SheetLabel *>(widget)) {
         QCOMPARE(label->caption(), text);
-        // Labels size themselves to their text: its advance by the character height.
-        QCOMPARE(label->width(), metrics.horizontalAdvance(text));
+        // Labels size themselves to their text: its width by the character height.
+        QCOMPARE(label->width(), toolkit::sheetTextWidth(widget->font(), text));
         QCOMPARE(label->height(), fontHeight);
-        if (geometry.width() >= 0)
-            QCOMPARE(label->size(), geometry.size());
+        QCOMPARE(label->size(), geometry.size());
     } else {
         QCOMPARE(widget->size(), geometry.size());
     }
@@ -177,7 +179,7 @@ void WindowTest::layout()
         QCOMPARE(field->text(), text);
     QCOMPARE(widget->font().pixelSize(), fontHeight);
     QCOMPARE(widget->font().underline(), underline);
-    QCOMPARE(widget->font().family(), QString::fromUtf16(toolkit::SheetFontFamily));
+    QCOMPARE(widget->font().family(), toolkit::sheetTypeface().family);
     QCOMPARE(widget->isVisibleTo(&m_fixture->window()), shown);
 }
 
