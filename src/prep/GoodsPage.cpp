@@ -728,7 +728,7 @@ void GoodsPage::renewPreview()
         sheets::SheetMaker maker(kind->displayName(), m_lower->value(), m_upper->value(), base);
         m_previewImage = maker.sheet(QRandomGenerator::global()->generate()).copy();
     } catch (const sheets::SheetFailure &failure) {
-        m_previewMessage = QStringLiteral("ペルバリンはこのシートを作れません: %1").arg(toolkit::fromCp932(failure.message()));
+        m_previewMessage = QStringLiteral("ペルバリンはこのシートを作れません: %1").arg(failure.message());
         if (!failure.file().isEmpty())
             m_previewMessage += QStringLiteral("（%1）").arg(QFileInfo(failure.file()).fileName());
     }

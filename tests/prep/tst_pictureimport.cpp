@@ -58,12 +58,14 @@ QImage halves(int width, int height, QImage::Format format = QImage::Format_RGB3
     return image;
 }
 
-// The same as an SVG document.
+// The same as an SVG document, with a word on it in the colour beneath, so
+// that drawing it takes the fonts.
 QByteArray halvesSvg(int width, int height)
 {
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
                           "<rect x=\"0\" y=\"0\" width=\"%3\" height=\"%2\" fill=\"#ff0000\"/>"
-                          "<rect x=\"%3\" y=\"0\" width=\"%3\" height=\"%2\" fill=\"#0000ff\"/></svg>")
+                          "<rect x=\"%3\" y=\"0\" width=\"%3\" height=\"%2\" fill=\"#0000ff\"/>"
+                          "<text x=\"1\" y=\"%2\" font-size=\"5\" fill=\"#ff0000\">りんご</text></svg>")
         .arg(width)
         .arg(height)
         .arg(width / 2)
@@ -443,8 +445,8 @@ void TestPictureImport::refusedFiles()
 
 void TestPictureImport::jobDeliversEachResultOnce()
 {
-    // Pictures of different sizes, so that each result shows its file, and
-    // two files refused among them.
+    // Pictures of different sizes, so that each result shows its file, drawn
+    // from SVG on the workers too, and two files refused among them.
     QStringList files;
     std::map<int, QSize> expected;
     for (int i = 0; i < 14; ++i) {
@@ -454,7 +456,8 @@ void TestPictureImport::jobDeliversEachResultOnce()
             files << path(u"job-missing.png"_s);
         } else {
             const int width = 60 + 4 * i;
-            files << write(u"job-%1.png"_s.arg(i), encoded(halves(width, 50), "png"));
+            files << (i % 3 == 0 ? write(u"job-%1.svg"_s.arg(i), halvesSvg(width, 50))
+                                 : write(u"job-%1.png"_s.arg(i), encoded(halves(width, 50), "png")));
             expected[i] = QSize(width, 50);
         }
     }
