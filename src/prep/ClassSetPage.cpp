@@ -394,8 +394,8 @@ void ClassSetPage::fillKinds()
     m_warningFailure.clear();
     if (m_document.isOpen()) {
         try {
-            const sheets::DataFolder data = sheets::DataFolder::open(m_document.folder());
-            kinds = sheets::dataKinds(data.base());
+            const sheets::DataFolder dataFolder = sheets::DataFolder::open(m_document.folder());
+            kinds = sheets::dataKinds(dataFolder.base());
         } catch (const sheets::SheetFailure &failure) {
             m_warningFailure = failureText(failure);
         }
@@ -492,10 +492,10 @@ sheets::SheetMaker &ClassSetPage::previewMaker()
     if (!m_sheetMaker || key != m_sheetMakerKey) {
         m_sheetMaker.reset();
         m_sheetMakerKey.clear();
-        const sheets::DataFolder data = sheets::DataFolder::open(m_document.folder());
+        const sheets::DataFolder dataFolder = sheets::DataFolder::open(m_document.folder());
         const toolkit::LayoutDensityScope layoutDensity;
         m_sheetMaker = std::make_unique<sheets::SheetMaker>(m_kind->currentText(), m_lower->value(), m_upper->value(),
-                                                            data.base());
+                                                            dataFolder.base());
         m_sheetMakerKey = key;
     }
     return *m_sheetMaker;
