@@ -430,6 +430,8 @@ void ClassSetPage::showEvent(QShowEvent *event)
     // Queues come and go while the window is open.
     if (!making())
         fillQueues();
+    if (m_previewStale)
+        m_previewTimer.start();
 }
 
 void ClassSetPage::resizeEvent(QResizeEvent *event)
@@ -504,6 +506,10 @@ sheets::SheetMaker &ClassSetPage::previewMaker()
 void ClassSetPage::renewPreview()
 {
     m_previewTimer.stop();
+    // A page out of sight makes no sheets: it does when it is shown.
+    m_previewStale = !isVisible();
+    if (m_previewStale)
+        return;
     m_previewSheet = QImage();
     m_previewKey = QImage();
     m_previewMessage.clear();

@@ -65,7 +65,9 @@ public:
     void newSeed();
 
     // Makes the preview of the sheet whose number is chosen and of its key
-    // now, instead of after the settings rest.
+    // now, instead of after the settings rest; on a page out of sight, once
+    // it is shown. The set's warnings are then found (checkWarnings) unless
+    // they are known.
     void renewPreview();
     // The pages shown: the sheet and its key as printed (at 96 dots per
     // inch); null when none could be made, previewMessage() then says why.
@@ -157,6 +159,8 @@ private:
     QString m_rememberedDestination;
     QString m_pdfFolder;
 
+    // Whether the preview waits for the page to be shown.
+    bool m_previewStale = false;
     QTimer m_previewTimer;
     QTimer m_checkTimer;
     QTimer m_stepTimer;

@@ -248,8 +248,8 @@ private Q_SLOTS:
     void controlsNamedAndReachable();
 };
 
-// Three sheets with keys made on the page, on a screen of 144 dots per inch,
-// are the pages the command line makes with the same options: the same
+// Three sheets with keys made on the page, on a screen of 144 dots per inch
+// (and of 96 in a run of its own), are the pages the command line makes with the same options: the same
 // sheet images and the same rendered pages; the file opens with its page
 // count, its name proposed from kind, count and date, and the page opens it
 // with the desktop's viewer.
@@ -576,6 +576,13 @@ void TestClassSetPage::controlsNamedAndReachable()
     QCOMPARE(lower->value(), 3);
 }
 
-PELVARIN_TEST_MAIN_ON_SCREEN(TestClassSetPage, 144)
+// The screen's density: 144 dots per inch unless the run asks for another.
+static int screenDotsPerInch()
+{
+    const int asked = qEnvironmentVariableIntValue("PELVARIN_SCREEN_DPI");
+    return asked > 0 ? asked : 144;
+}
+
+PELVARIN_TEST_MAIN_ON_SCREEN(TestClassSetPage, screenDotsPerInch())
 
 #include "tst_classsetpage.moc"
