@@ -1,5 +1,6 @@
 #include "prep/PrepWindow.h"
 
+#include "prep/ClassSetPage.h"
 #include "prep/DataCheck.h"
 #include "prep/DataFixes.h"
 #include "prep/DataFolderSave.h"
@@ -108,6 +109,13 @@ void PrepWindow::buildLayout()
     m_pages->setAccessibleName(QStringLiteral("作業"));
     m_goodsPage = new GoodsPage(m_document, *m_undoStack, m_pages);
     addPage(m_goodsPage, QStringLiteral("品物"));
+    auto *classSets = new ClassSetPage(m_document, m_pages);
+    addPage(classSets, QStringLiteral("クラス分"));
+    connect(this, &PrepWindow::saved, classSets, &ClassSetPage::refresh);
+    connect(classSets, &ClassSetPage::showGoodsRequested, this, [this](const QString &kind, const QString &goods) {
+        m_pages->setCurrentWidget(m_goodsPage);
+        m_goodsPage->showGoods(kind, goods);
+    });
 
     m_checkBox = new QGroupBox(QStringLiteral("データフォルダーの確認(&C)"), splitter);
     m_checkBox->setObjectName(QStringLiteral("check"));

@@ -45,6 +45,20 @@ void drawPage(QPainter &painter, const QRect &area, int dotsPerInch, const QImag
     painter.restore();
 }
 
+QImage pageImage(const PageSetup &page, int dotsPerInch, const QImage &sheet, const QString &line)
+{
+    const QPageLayout layout(page.paper, QPageLayout::Landscape, page.margins, QPageLayout::Millimeter);
+    QImage image(layout.fullRectPixels(dotsPerInch).size(), QImage::Format_RGB32);
+    const int dotsPerMetre = int(std::lround(dotsPerInch / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // The document's painter starts at the printable area's corner, as here.
+    drawPage(painter, layout.paintRectPixels(dotsPerInch), dotsPerInch, sheet, line);
+    return image;
+}
+
 SheetDocument::SheetDocument(QIODevice *device, const PageSetup &page, const QString &title)
     : m_writer(device)
 {

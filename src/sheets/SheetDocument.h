@@ -31,6 +31,12 @@ void keepPageMemory();
 // which an inch holds dotsPerInch. Raises nothing.
 void drawPage(QPainter &painter, const QRect &area, int dotsPerInch, const QImage &sheet, const QString &line);
 
+// Takes the page (its paper turned to landscape, with its margins), a
+// density, a sheet image and its line; gives the whole page as the document
+// prints it (drawPage within the margins), on white, at that density.
+// Raises only std::bad_alloc.
+QImage pageImage(const PageSetup &page, int dotsPerInch, const QImage &sheet, const QString &line);
+
 class SheetDocument {
 public:
     // Takes the open device the PDF goes to (which must outlive the document),

@@ -10,11 +10,22 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace testing {
 
-void prepareTestApplication(QApplication &application) { toolkit::prepareApplication(application); }
+void prepareTestApplication(QApplication &application)
+{
+    toolkit::prepareApplication(application);
+    // Settings a program remembers go to a folder of the run, never the user's.
+    static QTemporaryDir settings;
+    if (!settings.isValid())
+        qFatal("cannot make a folder for the settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+}
 
 void showWindow(TFormPelvarin05 &window, bool active)
 {

@@ -13,7 +13,8 @@ class QApplication;
 
 namespace testing {
 
-// Prepares the application as the program's entry does.
+// Prepares the application as the program's entry does; the settings a
+// program remembers go to a temporary folder of the run.
 void prepareTestApplication(QApplication &application);
 
 // Shows the window and waits until it is exposed, or active when asked;
