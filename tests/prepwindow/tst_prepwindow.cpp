@@ -385,6 +385,9 @@ void TestPrepWindow::kindFromPhotosShowsOnTheSheet()
         sizes[goods.nameBytes()] = written.size();
     }
     QCOMPARE(prep::menuFolder(), folder);
+    // At the layout's own density, where the sheet draws pictures at their
+    // files' sizes (this test's screen has 144 dots per inch).
+    const toolkit::LayoutDensityScope layout;
     TFormPelvarin05 sheet(toolkit::BaseFolder::open(QFile::encodeName(prep::menuFolder()).toStdString()));
     bool listed = false;
     for (int i = 0; i < sheet.ComboBoxKauMonoShurui->count(); ++i)
