@@ -12,9 +12,16 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -168,6 +175,66 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+ChildRun runChild(const char *program, const std::vector<std::string> &arguments,
+                  const std::vector<std::string> &environment, const char *errorFile)
+{
+    std::vector<char *> variables;
+    for (const std::string &variable : environment)
+        variables.push_back(const_cast<char *>(variable.c_str()));
+    variables.push_back(nullptr);
+    std::vector<char *> argv{const_cast<char *>(program)};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe(output) != 0)
+        qFatal("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    ChildRun run;
+    run.spawnedAt = monotonicNanoseconds();
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, program, &actions, nullptr, argv.data(), variables.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (failed != 0)
+        qFatal("cannot start %s", program);
+
+    char buffer[256];
+    ssize_t length;
+    while ((length = read(output[0], buffer, sizeof buffer)) != 0) {
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            break;
+        run.output.append(buffer, std::size_t(length));
+    }
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto milliseconds = [](const timeval &time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    run.processor = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    return run;
 }
 
 } // namespace bench

@@ -104,4 +104,22 @@ bool showAndWait(QWidget &window);
 // Handles the events that are waiting, those they post included.
 void settle();
 
+// The monotonic clock in nanoseconds, the clock the started programs print.
+long long monotonicNanoseconds();
+
+// One run of a program as a child process.
+struct ChildRun {
+    long long spawnedAt = 0;    // monotonicNanoseconds() just before the spawn
+    std::string output;         // all it wrote to its standard output
+    bool exitedCleanly = false; // it exited with status 0
+    double processor = 0;       // its user and system time to its end, in ms
+};
+
+// Starts the program with the arguments in the environment (NAME=value
+// strings, nothing inherited), its standard error written to errorFile, and
+// waits for its end, reading its standard output meanwhile. Stops the
+// benchmark (qFatal) when the program cannot be started.
+ChildRun runChild(const char *program, const std::vector<std::string> &arguments,
+                  const std::vector<std::string> &environment, const char *errorFile);
+
 } // namespace bench

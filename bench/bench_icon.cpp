@@ -16,27 +16,13 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-#include <cerrno>
-#include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int Runs = 21;
 constexpr int WarmUp = 2;
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // One start: milliseconds from just before the spawn to the first paint, and
 // the processor time the process took (user and system) up to its end.
@@ -48,58 +34,20 @@ struct Start {
 // Runs the program in the environment to its first paint.
 Start startUp(const char *program, const std::vector<std::string> &environment)
 {
-    std::vector<char *> variables;
-    for (const std::string &variable : environment)
-        variables.push_back(const_cast<char *>(variable.c_str()));
-    variables.push_back(nullptr);
-    int output[2];
-    if (pipe(output) != 0)
-        qFatal("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addclose(&actions, output[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "startup.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char *arguments[] = {const_cast<char *>(program), nullptr};
-
-    const long long start = monotonicNanoseconds();
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments, variables.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (failed != 0)
-        qFatal("cannot start %s", program);
-
-    std::string text;
-    char buffer[256];
-    ssize_t length;
-    while ((length = read(output[0], buffer, sizeof buffer)) != 0) {
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length < 0)
-            break;
-        text.append(buffer, std::size_t(length));
-    }
-    close(output[0]);
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    std::istringstream lines(text);
+    const bench::ChildRun run = bench::runChild(program, {}, environment, "startup.err");
+    std::istringstream lines(run.output);
     std::string step;
     long long at = 0;
     double painted = -1;
     while (lines >> step >> at)
         if (step == "painted")
-            painted = double(at - start) / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || painted <= 0) {
+            painted = double(at - run.spawnedAt) / 1e6;
+    if (!run.exitedCleanly || painted <= 0) {
         QFile errors(QStringLiteral("startup.err"));
         errors.open(QIODevice::ReadOnly);
         qFatal("%s did not reach its first paint:\n%s", program, errors.readAll().constData());
     }
-    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
-    return {painted, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+    return {painted, run.processor};
 }
 } // namespace
 

@@ -24,33 +24,19 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 constexpr int Runs = 21;
 constexpr int WarmUp = 2;
 constexpr double Goal = 1.3;
 constexpr double PeakGoal = 1.2;
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // The steps a run notes, in order, and what each one ends.
 const std::vector<std::pair<std::string, std::string>> Steps{
@@ -86,52 +72,11 @@ std::vector<std::string> &environment()
 // each of its steps, its peak memory and its window's size.
 Run startUp(const char *program, const std::vector<std::string> &argumentList = {})
 {
-    std::vector<char *> variables;
-    for (const std::string &variable : environment())
-        variables.push_back(const_cast<char *>(variable.c_str()));
-    variables.push_back(nullptr);
-
-    int output[2];
-    if (pipe(output) != 0)
-        qFatal("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addclose(&actions, output[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "startup.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> arguments{const_cast<char *>(program)};
-    for (const std::string &argument : argumentList)
-        arguments.push_back(const_cast<char *>(argument.c_str()));
-    arguments.push_back(nullptr);
-
-    const long long start = monotonicNanoseconds();
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, program, &actions, nullptr, arguments.data(), variables.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (failed != 0)
-        qFatal("cannot start %s", program);
-
-    std::string text;
-    char buffer[256];
-    ssize_t length;
-    while ((length = read(output[0], buffer, sizeof buffer)) != 0) {
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length < 0)
-            break;
-        text.append(buffer, std::size_t(length));
-    }
-    close(output[0]);
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    const bench::ChildRun child = bench::runChild(program, argumentList, environment(), "startup.err");
     Run run;
-    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
-    run.processor = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-    std::istringstream lines(text);
+    run.processor = child.processor;
+    const long long start = child.spawnedAt;
+    std::istringstream lines(child.output);
     std::string step;
     long long at = 0;
     bool peakNoted = false;
@@ -150,7 +95,7 @@ Run startUp(const char *program, const std::vector<std::string> &argumentList = 
     bool complete = peakNoted && run.width > 0 && run.height > 0 && run.steps.size() == Steps.size();
     for (const auto &noted : Steps)
         complete = complete && run.steps.count(noted.first) == 1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complete || run.at("main") <= 0) {
+    if (!child.exitedCleanly || !complete || run.at("main") <= 0) {
         QFile errors(QStringLiteral("startup.err"));
         errors.open(QIODevice::ReadOnly);
         qFatal("%s did not reach its first paint:\n%s", program, errors.readAll().constData());
