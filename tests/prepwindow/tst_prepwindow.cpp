@@ -15,6 +15,7 @@
 #include "prep/SpreadsheetCsv.h"
 #include "prep/Trash.h"
 #include "support/DialogAnswerer.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
@@ -114,40 +115,6 @@ DialogAnswerer::Step typeName(const QString &name)
         buttons->button(QDialogButtonBox::Ok)->click();
     };
 }
-
-// A small file system mounted on a folder for one test (mounting needs root).
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=8m") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly() { return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-    bool fill()
-    {
-        const int file = ::open((m_folder + "/.filler").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        while (::write(file, block.constData(), size_t(block.size())) > 0) {
-        }
-        while (::write(file, "f", 1) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        ::close(file);
-        return full;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 // Sets environment variables (an empty value unsets one) for a scope and
 // puts them back as they were.
@@ -576,11 +543,11 @@ void TestPrepWindow::failedSaveLeavesFiles()
     QTemporaryDir dir;
     const QString folder = dir.path() + u"/data"_s;
     QDir().mkpath(folder);
-    std::unique_ptr<SmallFileSystem> small;
+    std::unique_ptr<testing::SmallFileSystem> small;
     if (fault != u"injected") {
         if (::geteuid() != 0)
             QSKIP("mounting a small file system needs root");
-        small = std::make_unique<SmallFileSystem>(folder);
+        small = std::make_unique<testing::SmallFileSystem>(folder, "8m");
         QVERIFY(small->mounted());
     }
     const auto window = openCopy(folder);

@@ -3,6 +3,7 @@
 // the order and repeatability of a set, its failures, and one print job.
 
 #include "support/PrintService.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestText.h"
 #include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
@@ -167,26 +168,6 @@ QMap<QString, QString> jobAttributes(int job)
     ippDelete(response);
     return attributes;
 }
-
-// A small file system of its own mounted on a folder for one test (mounting
-// needs root); unmounted when the object goes.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = QDir().mkpath(folder) && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 int redPixels(const QImage &image, const QRect &area)
 {
@@ -613,7 +594,7 @@ void SheetsTest::fullDiskLosesNothing()
     QFETCH(bool, print);
     const QString here = QDir::currentPath();
     const QString small = here + QStringLiteral("/small");
-    SmallFileSystem fileSystem(small);
+    testing::SmallFileSystem fileSystem(small, "1m");
     if (!fileSystem.mounted())
         QSKIP("mounting a small file system needs root");
     const QByteArray before = "%PDF-1.4 3-1 as it was\n";

@@ -2,6 +2,7 @@
 // the file written, what the dialog proposes, and failures that must leave
 // an existing file as it was.
 
+#include "support/SmallFileSystem.h"
 #include "support/TestText.h"
 #include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
@@ -166,45 +167,6 @@ enum class Fault {
     WriteBeyondLimit,
     FullFileSystem,
     ReadOnlyFileSystem
-};
-
-// A small file system of its own mounted on a folder for one test (mounting
-// needs root); unmounted when the object goes.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    // Fills the file system with a hidden file until no byte fits any more.
-    bool fill()
-    {
-        const int file = ::open((m_folder + "/.filler").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        while (::write(file, block.constData(), size_t(block.size())) > 0) {
-        }
-        while (::write(file, "f", 1) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        ::close(file);
-        return full;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
 };
 
 } // namespace
@@ -456,9 +418,9 @@ void CsvExportTest::failureLeavesExistingFile()
     QFETCH(QString, target);
     QFETCH(QString, message);
     const QByteArray previous = "previous\r\n";
-    std::unique_ptr<SmallFileSystem> smallFileSystem;
+    std::unique_ptr<testing::SmallFileSystem> smallFileSystem;
     if (fault == Fault::FullFileSystem || fault == Fault::ReadOnlyFileSystem) {
-        smallFileSystem = std::make_unique<SmallFileSystem>(absolute(u"買うもの"_s));
+        smallFileSystem = std::make_unique<testing::SmallFileSystem>(absolute(u"買うもの"_s), "64k");
         if (!smallFileSystem->mounted())
             QSKIP("mounting a small file system needs root");
     }
