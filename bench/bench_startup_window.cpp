@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     bench::stamp("application");
     toolkit::prepareApplication(application);
-    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setWindowIcon(applicationStartIcon());
     QApplication::setDesktopFileName(QString::fromUtf16(DesktopEntryId));
     bench::stamp("prepared");
 

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     // The icon of the boxes that may come up before the window; the desktop
     // entry's name ties the window to its menu entry and icon (on Wayland the
     // compositor takes the icon from there).
-    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setWindowIcon(applicationStartIcon());
     QApplication::setDesktopFileName(QString::fromUtf16(DesktopEntryId));
 
     TFormPelvarin05 window;

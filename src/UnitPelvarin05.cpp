@@ -144,7 +144,7 @@ void TFormPelvarin05::buildLayout()
 
     setWindowTitle(QStringLiteral("ペルバリン"));
     setAccessibleName(windowTitle());
-    setWindowIcon(applicationIcon());
+    giveApplicationIcon(*this);
     // The layout's own colours, not the desktop scheme's: the sheet reads black
     // on white on screen and on paper.
     QPalette white = toolkit::sheetPalette();

@@ -118,13 +118,17 @@ private Q_SLOTS:
 };
 
 // The window shows the application's icon: a 32 x 32 picture of at most 16
-// colours, with larger pictures of the same drawing for today's desktops.
+// colours and a 48 x 48 one as it appears, with larger pictures of the same
+// drawing for today's desktops once it has been painted.
 void DesktopWindowTest::iconIs32PixelsIn16Colours()
 {
-    const QIcon icon = m_fixture->window().windowIcon();
-    QVERIFY(!icon.isNull());
+    TFormPelvarin05 &window = m_fixture->window();
+    QCOMPARE(window.windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(48, 48)}));
+    testing::showWindow(window);
+    QTRY_VERIFY(window.windowIcon().availableSizes().contains(QSize(256, 256)));
+    const QIcon icon = window.windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    for (const QSize size : {QSize(32, 32), QSize(48, 48), QSize(256, 256)})
+    for (const QSize size : {QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)})
         QVERIFY2(sizes.contains(size), qPrintable(QStringLiteral("%1").arg(size.width())));
 
     const QImage picture = icon.pixmap(QSize(32, 32)).toImage();
