@@ -12,20 +12,19 @@
 #include <initializer_list>
 
 namespace {
-// The icon's pictures of these sides. They are PNG by build: read as such,
-// Qt does not load every image plugin of the system to ask whether one of
-// them reads them better.
-QIcon iconOfSides(std::initializer_list<int> sides)
+// Adds the icon's pictures of these sides. They are PNG by build: read as
+// such, Qt does not load every image plugin of the system to ask whether one
+// of them reads them better.
+QIcon withPictures(QIcon icon, std::initializer_list<int> sides)
 {
-    QIcon pictures;
     for (int side : sides) {
         QImageReader reader(QStringLiteral(":/icons/icon-%1.png").arg(side), "png");
         reader.setAutoDetectImageFormat(false);
         const QImage picture = reader.read();
         if (!picture.isNull())
-            pictures.addPixmap(QPixmap::fromImage(picture));
+            icon.addPixmap(QPixmap::fromImage(picture));
     }
-    return pictures;
+    return icon;
 }
 
 // How long after its first exposure a window gets its whole icon: by then
@@ -76,13 +75,13 @@ private:
 QIcon applicationIcon()
 {
     // Read once; the application and its windows share the pictures.
-    static const QIcon icon = iconOfSides({32, 48, 64, 128, 256});
+    static const QIcon icon = withPictures(applicationStartIcon(), {64, 128, 256});
     return icon;
 }
 
 QIcon applicationStartIcon()
 {
-    static const QIcon icon = iconOfSides({32, 48});
+    static const QIcon icon = withPictures(QIcon(), {32, 48});
     return icon;
 }
 
