@@ -12,10 +12,10 @@
 #include "prep/PrepWindow.h"
 #include "support/DialogAnswerer.h"
 #include "support/PrintService.h"
+#include "support/TabControls.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -526,21 +526,9 @@ void TestClassSetPage::controlsNamedAndReachable()
     prep::ClassSetPage &classSets = page(*window);
     window->activateWindow();
     QTRY_VERIFY(QApplication::activeWindow() == window.get());
-    QList<QWidget *> controls;
-    for (QWidget *widget : classSets.findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(&classSets) || !(widget->focusPolicy() & Qt::TabFocus))
-            continue;
-        QWidget *named = widget;
-        while (named->focusProxy())
-            named = named->focusProxy();
-        if (controls.contains(named))
-            continue;
-        controls.append(named);
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(named);
-        QVERIFY(accessible);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
-                 qPrintable(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()));
-    }
+    QStringList unnamed;
+    const QList<QWidget *> controls = testing::tabControls(classSets, false, unnamed);
+    QCOMPARE(unnamed, QStringList());
     QVERIFY(controls.size() >= 12);
     // A set made once enables opening it; the cancel is enabled while making.
     const QString file = dir.filePath(u"one.pdf"_s);
@@ -564,8 +552,7 @@ void TestClassSetPage::controlsNamedAndReachable()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     for (QWidget *control : enabled)
-        QVERIFY2(reached.contains(control), qPrintable(QString::fromLatin1(control->metaObject()->className()) + u' '
-                                                      + control->objectName() + u' ' + control->accessibleName()));
+        QVERIFY2(reached.contains(control), qPrintable(testing::describeControl(*control)));
 
     auto *lower = control<QSpinBox>(classSets, u"setLower"_s);
     auto *upper = control<QSpinBox>(classSets, u"setUpper"_s);

@@ -16,6 +16,7 @@
 #include "prep/Trash.h"
 #include "support/DialogAnswerer.h"
 #include "support/SmallFileSystem.h"
+#include "support/TabControls.h"
 #include "support/TestText.h"
 #include "support/WindowSupport.h"
 #include "toolkit/Controls.h"
@@ -27,7 +28,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -773,22 +773,9 @@ void TestPrepWindow::controlsNamedAndReachable()
     const auto window = openCopy(dir.path());
     window->activateWindow();
     QTRY_VERIFY(QApplication::activeWindow() == window.get());
-    QList<QWidget *> controls;
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(window.get()) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled())
-            continue;
-        // A field inside a spin box hands the focus to the box, which is named.
-        QWidget *named = widget;
-        while (named->focusProxy())
-            named = named->focusProxy();
-        if (controls.contains(named))
-            continue;
-        controls.append(named);
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(named);
-        QVERIFY(accessible);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
-                 qPrintable(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()));
-    }
+    QStringList unnamed;
+    const QList<QWidget *> controls = testing::tabControls(*window, true, unnamed);
+    QCOMPARE(unnamed, QStringList());
     QVERIFY(controls.size() > 10);
     QSet<QWidget *> reached;
     window->findChild<QWidget *>(u"kinds"_s)->setFocus();
@@ -797,8 +784,7 @@ void TestPrepWindow::controlsNamedAndReachable()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     for (QWidget *control : controls)
-        QVERIFY2(reached.contains(control), qPrintable(QString::fromLatin1(control->metaObject()->className()) + u' '
-                                                      + control->objectName() + u' ' + control->accessibleName()));
+        QVERIFY2(reached.contains(control), qPrintable(testing::describeControl(*control)));
 }
 
 // A picture there already under the name of goods being added is replaced
