@@ -194,6 +194,19 @@ idle() {
 # visible_windows <name pattern>: ids of the shown windows whose name matches.
 visible_windows() { DISPLAY=$display xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
+# first_window <pid> <title pattern>: the first visible window of the title,
+# waited for up to 30 s while the process lives; nothing when none came.
+first_window() {
+    waited=0
+    found=
+    while [ -z "$found" ] && [ $waited -lt 300 ] && kill -0 "$1" 2>/dev/null; do
+        sleep 0.1
+        waited=$((waited + 1))
+        found=$(visible_windows "$2" | head -n 1)
+    done
+    echo "$found"
+}
+
 # start <case> <expected folder> <home> [XDG_DATA_HOME]
 start() {
     name=$1
@@ -207,13 +220,7 @@ start() {
     env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
         XDG_RUNTIME_DIR="$work/runtime" "$@" "$exec_path" >"$work/program.log" 2>&1 &
     pid=$!
-    window=
-    tries=0
-    while [ -z "$window" ] && [ $tries -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
-        sleep 0.1
-        tries=$((tries + 1))
-        window=$(visible_windows '^ペルバリン$' | head -n 1)
-    done
+    window=$(first_window "$pid" '^ペルバリン$')
     if [ -z "$window" ]; then
         cat "$work/program.log" >&2
         echo "--- Xvfb ---" >&2
@@ -265,13 +272,7 @@ mkdir -p "$home"
 env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
     XDG_RUNTIME_DIR="$work/runtime" "$prep_exec" >"$work/prep.log" 2>&1 &
 pid=$!
-window=
-tries=0
-while [ -z "$window" ] && [ $tries -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
-    tries=$((tries + 1))
-    window=$(visible_windows '^ペルバリン 準備$' | head -n 1)
-done
+window=$(first_window "$pid" '^ペルバリン 準備$')
 if [ -z "$window" ]; then
     cat "$work/prep.log" >&2
     fail "preparation window: no window ペルバリン 準備"
