@@ -148,19 +148,6 @@ DialogAnswerer::Step saveAs(const QString &file, QString *proposed)
     };
 }
 
-// TMPDIR set for a test and put back after it.
-class TemporaryFolderVariable {
-public:
-    explicit TemporaryFolderVariable(const QString &folder) : m_saved(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~TemporaryFolderVariable() { m_saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_saved); }
-
-private:
-    QByteArray m_saved;
-};
-
 // Records the addresses QDesktopServices is asked to open.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -378,7 +365,7 @@ void TestClassSetPage::cancelLeavesNothing()
     }
     QTemporaryDir dir;
     QTemporaryDir temporary;
-    const TemporaryFolderVariable variable(temporary.path());
+    const testing::TemporaryFolderVariable variable(temporary.path());
     const auto window = openWindow(dir.path());
     prep::ClassSetPage &classSets = page(*window);
     classSets.refresh();

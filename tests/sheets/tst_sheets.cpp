@@ -686,12 +686,7 @@ void SheetsTest::cancelledSetLeavesNothing()
     }
     const QByteArray before = "%PDF-1.4 a set made before\n";
     testing::writeFile(QStringLiteral("set.pdf"), before);
-    const QByteArray oldTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    struct Restore {
-        QByteArray value;
-        ~Restore() { value.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", value); }
-    } restore{oldTemporary};
+    const testing::TemporaryFolderVariable variable(temporary.path());
 
     sheets::SetRequest request;
     request.count = 4;

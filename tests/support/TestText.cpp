@@ -33,6 +33,16 @@ TempCwd::TempCwd() : m_previous(QDir::currentPath())
 
 TempCwd::~TempCwd() { QDir::setCurrent(m_previous); }
 
+TemporaryFolderVariable::TemporaryFolderVariable(const QString &folder) : m_saved(qgetenv("TMPDIR"))
+{
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+TemporaryFolderVariable::~TemporaryFolderVariable()
+{
+    m_saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_saved);
+}
+
 void writeFile(const QString &relativePath, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(relativePath).path());

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the tests and the benchmarks: code page 932 literals,
-// and files in a temporary current directory, the sample data among them.
+// files in a temporary current directory, the sample data among them, and a
+// temporary folder for TMPDIR.
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,19 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+};
+
+// TMPDIR set to a folder for the object's life; the previous value, or its
+// absence, comes back afterwards.
+class TemporaryFolderVariable {
+public:
+    explicit TemporaryFolderVariable(const QString &folder);
+    ~TemporaryFolderVariable();
+    TemporaryFolderVariable(const TemporaryFolderVariable &) = delete;
+    TemporaryFolderVariable &operator=(const TemporaryFolderVariable &) = delete;
+
+private:
+    QByteArray m_saved;
 };
 
 // Writes bytes to a path relative to the current directory, making its folders.
